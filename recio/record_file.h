@@ -1,0 +1,82 @@
+// The unformatted sequential record file: file mark 0x4B, each record in
+// segments of at most 128 data bytes framed by its length byte (129 for a
+// full segment that continues), end mark 0x82 written once at close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "open_mode.h"
+#include "status.h"
+
+namespace recio {
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Appends one record of data.size() bytes.
+  void write_record(std::span<const std::byte> data);
+  // Fills `data` from the next record; a longer record's rest is skipped.
+  Status read_record(std::span<std::byte> data);
+
+  // One record made of the items, each in its in-memory little-endian form.
+  template <class... Items>
+  void write(const Items&... items) {
+    std::byte data[(sizeof(Items) + ... + 0)];
+    std::size_t at = 0;
+    ((std::memcpy(data + at, &items, sizeof(Items)), at += sizeof(Items)), ...);
+    write_record(data);
+  }
+  template <class... Items>
+  Status read(Items&... items) {
+    std::byte data[(sizeof(Items) + ... + 0)];
+    Status s = read_record(data);
+    std::size_t at = 0;
+    if (s == Status::ok)
+      ((std::memcpy(&items, data + at, sizeof(Items)), at += sizeof(Items)), ...);
+    return s;
+  }
+
+  std::string_view name() const { return name_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  static constexpr unsigned char kFileMark = 0x4B;
+  static constexpr unsigned char kEndMark = 0x82;
+  static constexpr unsigned char kContinued = 0x81;
+  static constexpr std::size_t kSegment = 128;
+
+ private:
+  friend RecordFile& open_records(std::string_view, OpenMode);
+  friend void close(RecordFile&, Disposition);
+  friend void close_all_files();
+  void open(int fd, std::string_view name);
+  void release(Disposition d);
+  void put(const void* bytes, std::size_t n);
+  bool flush();
+  // Next byte of the file, or -1 at its end.
+  int get();
+  std::size_t get_bytes(std::byte* to, std::size_t n);
+
+  int fd_ = -1;
+  std::string name_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t length_ = 0;  // bytes in the buffer
+  std::size_t next_ = 0;    // next byte to read
+  bool started_ = false;    // reading: the file mark was tested
+  bool at_end_ = false;     // reading: end-of-file status was returned
+  bool written_ = false;    // a record was written since the open
+  bool input_eof_ = false;
+
+  static constexpr std::size_t kBuffer = 1 << 16;
+};
+
+}  // namespace recio

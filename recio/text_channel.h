@@ -1,0 +1,24 @@
+// Where formatted records come from and go to: a text file or the console.
+#pragma once
+
+#include <string_view>
+
+#include "status.h"
+
+namespace recio {
+
+class TextChannel {
+ public:
+  virtual ~TextChannel() = default;
+
+  // The next record's characters (line end excluded), valid until the next
+  // call. Returns end_of_file when no record is left.
+  virtual Status next_record(std::string_view& record) = 0;
+  // Writes one record: verbatim with CR LF in a file, under carriage control
+  // on the console.
+  virtual void put_record(std::string_view record) = 0;
+  // The name shown in the fatal error report ("CON" for the console).
+  virtual std::string_view name() const = 0;
+};
+
+}  // namespace recio

@@ -1,0 +1,184 @@
+// Formatted transfers: one read or write of one or more records under a
+// layout. Items may be given all at once or piece by piece:
+//
+//   if (recio::read(file, kLinkLayout, anode, bnode, area, dist) == Status::ok)
+//
+//   recio::Reader in(file, kHourLayout);
+//   in(fcl)(at);
+//   for (float& p : pct) in(p);
+//   if (in.finish() == Status::end_of_file) ...
+//
+//   recio::write(listing, kEchoLayout, county, total);
+//
+// Item kinds: std::int16_t, std::int32_t, float, double, TextWord, and text
+// of fixed length (std::span<char> / std::array<char, N> to read into,
+// std::string_view to write from). An array of items stands for its elements.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "layout.h"
+#include "status.h"
+#include "text_channel.h"
+#include "text_word.h"
+
+namespace recio {
+
+namespace detail {
+// Walks a layout: hands out the next field edit for each item and carries
+// out the control edits met on the way through a small context.
+class Walker {
+ public:
+  explicit Walker(const RecordLayout& layout) : layout_(layout) {}
+
+  template <class Context>
+  const LayoutElement* next_field(Context& ctx);
+  template <class Context>
+  void finish(Context& ctx);
+
+ private:
+  struct Frame {
+    std::int32_t open;
+    std::int32_t remaining;
+  };
+  // Steps over a group edge; returns true when it was one.
+  bool step_group(const LayoutElement& e);
+
+  const RecordLayout& layout_;
+  std::size_t pc_ = 0;
+  const LayoutElement* field_ = nullptr;
+  std::int32_t field_left_ = 0;
+  Frame stack_[RecordLayout::kMaxDepth];
+  int depth_ = 0;
+};
+}  // namespace detail
+
+class Reader {
+ public:
+  // Starts the transfer: reads the first record.
+  Reader(TextChannel& source, const RecordLayout& layout);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  Reader& operator()(std::int16_t& v);
+  Reader& operator()(std::int32_t& v);
+  Reader& operator()(float& v);
+  Reader& operator()(double& v);
+  Reader& operator()(TextWord& v);
+  Reader& operator()(std::span<char> text);
+  template <std::size_t N>
+  Reader& operator()(std::array<char, N>& text) {
+    return (*this)(std::span<char>(text));
+  }
+  template <class T, std::size_t N>
+  Reader& operator()(std::array<T, N>& items) {
+    for (T& item : items) (*this)(item);
+    return *this;
+  }
+  template <class T, std::size_t N>
+  Reader& operator()(T (&items)[N]) {
+    for (T& item : items) (*this)(item);
+    return *this;
+  }
+
+  // Ends the transfer (the rest of the record is skipped) and says whether
+  // it met the end of the file.
+  Status finish();
+  Status status() const { return status_; }
+
+  // Context for the walker.
+  bool control(const LayoutElement& e);
+  bool new_record();
+
+ private:
+  const LayoutElement* field(LayoutElement::Kind kind);
+  std::string_view take(int width, bool numeric);
+
+  TextChannel& source_;
+  const RecordLayout& layout_;
+  detail::Walker walker_;
+  std::string_view record_;
+  std::size_t column_ = 0;
+  Status status_ = Status::ok;
+  bool finished_ = false;
+};
+
+class Writer {
+ public:
+  Writer(TextChannel& destination, const RecordLayout& layout);
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  Writer& operator()(std::int16_t v) { return integer(v); }
+  Writer& operator()(std::int32_t v) { return integer(v); }
+  Writer& operator()(float v) { return real(v, 7); }
+  Writer& operator()(double v) { return real(v, 16); }
+  Writer& operator()(const TextWord& v) {
+    return text(std::string_view(v.chars.data(), 4));
+  }
+  Writer& operator()(std::string_view v) { return text(v); }
+  Writer& operator()(const char* v) { return text(std::string_view(v)); }
+  template <std::size_t N>
+  Writer& operator()(const std::array<char, N>& v) {
+    return text(std::string_view(v.data(), N));
+  }
+  template <class T, std::size_t N>
+  Writer& operator()(const std::array<T, N>& items) {
+    for (const T& item : items) (*this)(item);
+    return *this;
+  }
+  template <class T, std::size_t N>
+  Writer& operator()(const T (&items)[N]) {
+    for (const T& item : items) (*this)(item);
+    return *this;
+  }
+
+  // Ends the transfer: the layout's texts up to the next field edit are
+  // written and the current record goes out.
+  void finish();
+
+  // Context for the walker.
+  bool control(const LayoutElement& e);
+  bool new_record();
+
+  // Longest record a write can build.
+  static constexpr std::size_t kMaxRecord = 4096;
+
+ private:
+  Writer& integer(std::int64_t v);
+  Writer& real(double v, int max_digits);
+  Writer& text(std::string_view v);
+  char* place(std::size_t width);
+  void emit();
+
+  TextChannel& destination_;
+  const RecordLayout& layout_;
+  detail::Walker walker_;
+  std::size_t column_ = 0;
+  std::size_t length_ = 0;
+  int scale_ = 0;
+  bool finished_ = false;
+  char record_[kMaxRecord];
+};
+
+template <class... Items>
+Status read(TextChannel& source, const RecordLayout& layout, Items&&... items) {
+  Reader in(source, layout);
+  (in(items), ...);
+  return in.finish();
+}
+
+template <class... Items>
+void write(TextChannel& destination, const RecordLayout& layout,
+           const Items&... items) {
+  Writer out(destination, layout);
+  (out(items), ...);
+  out.finish();
+}
+
+}  // namespace recio

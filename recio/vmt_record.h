@@ -1,0 +1,52 @@
+// The VMT link-segment record: the one record that passes from netinv to
+// emisinv, five little-endian integers in 12 bytes, one record of the
+// record file each.
+#pragma once
+
+#include <cstdint>
+
+#include "record_file.h"
+
+namespace recio {
+
+struct VmtRecord {
+  std::int16_t pgrid = 0;   // 100 x east index + north index
+  std::int16_t pcodes = 0;  // 1000 x county + 100 x state + 10 x class + area type
+  std::int32_t pvmt = 0;    // hundredths of a vehicle-mile
+  std::int16_t psped = 0;   // hundredths of a mile per hour
+  std::int16_t ph = 0;      // hour of the day, 1 to 24
+};
+
+inline constexpr std::size_t kVmtRecordBytes = 12;
+
+inline void write(RecordFile& file, const VmtRecord& r) {
+  file.write(r.pgrid, r.pcodes, r.pvmt, r.psped, r.ph);
+}
+inline Status read(RecordFile& file, VmtRecord& r) {
+  return file.read(r.pgrid, r.pcodes, r.pvmt, r.psped, r.ph);
+}
+
+// A record taken apart as the emissions program reads it: integer division
+// toward zero; VMT and speed converted to single precision, then / 100.
+struct VmtFields {
+  int east, north, county, state, fclass, area;
+  float vmt, speed;
+  int hour;
+};
+
+inline VmtFields decode(const VmtRecord& r) {
+  VmtFields f{};
+  f.east = r.pgrid / 100;
+  f.north = r.pgrid - 100 * f.east;
+  f.county = r.pcodes / 1000;
+  const int rest = r.pcodes - 1000 * f.county;
+  f.state = rest / 100;
+  f.fclass = (rest - 100 * f.state) / 10;
+  f.area = rest - 100 * f.state - 10 * f.fclass;
+  f.vmt = static_cast<float>(r.pvmt) / 100.0f;
+  f.speed = static_cast<float>(r.psped) / 100.0f;
+  f.hour = r.ph;
+  return f;
+}
+
+}  // namespace recio
