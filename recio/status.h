@@ -46,12 +46,19 @@ std::string_view explanation(Error e);
 [[noreturn]] void fatal(Error e, Op op, std::string_view file_name,
                         std::string_view detail = {});
 
-// "Stop - Program terminated.", every file closed, exit status 0.
-[[noreturn]] void stop();
+// "Stop - Program terminated.", every file closed, exit status 0 (or the
+// given status, for a run refused before it could produce anything).
+[[noreturn]] void stop(int exit_status = 0);
 
 // "Return code " and the digits of `code`, every file closed, exit status
 // `code`.
 [[noreturn]] void stop_with_code(int code);
+
+// Called at the very end instead of exiting, after every file was closed;
+// lets a test or fuzz target regain control (the hook must not return).
+// nullptr restores the exit.
+using EndHook = void (*)(int exit_status);
+void set_end_hook(EndHook hook);
 
 // What stop() and stop_with_code() write to the console.
 inline constexpr std::string_view kStopText = "Stop - Program terminated.";
