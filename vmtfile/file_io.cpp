@@ -53,6 +53,9 @@ bool Output::open(const std::string& path, std::string& why) {
     why = reason(errno);
     return false;
   }
+  // Only a plain file may be removed after a failure, never a device.
+  std::error_code ec;
+  removable_ = std::filesystem::is_regular_file(path, ec) && !ec;
   return true;
 }
 
@@ -101,7 +104,8 @@ void Output::discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (!path_.empty()) std::remove(path_.c_str());
+  if (removable_) std::remove(path_.c_str());
+  removable_ = false;
 }
 
 bool same_file(const std::string& input, const std::string& output) {

@@ -53,7 +53,7 @@ class Output {
 
   // Writes out and closes; false, with the reason, when any write failed.
   bool finish(std::string& why);
-  // After a failure: closes and removes a named output file.
+  // After a failure: closes and removes a named output file (a plain file).
   void discard();
   const std::string& path() const { return path_; }
 
@@ -64,6 +64,7 @@ class Output {
   std::string path_;
   std::string error_;
   bool failed_ = false;
+  bool removable_ = false;
   std::size_t used_ = 0;
   char buffer_[1 << 16];
 };
