@@ -43,7 +43,7 @@ constexpr const char* kHelp =
     "command line.\n";
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "vmtfile: %s\n(vmtfile --help explains the commands)\n", problem.c_str());
+  std::fprintf(stderr, "vmtfile: %s (vmtfile --help explains the commands)\n", problem.c_str());
   return 2;
 }
 

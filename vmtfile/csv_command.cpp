@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "commands.h"
+#include "csv_format.h"
 #include "file_io.h"
 #include "record_pass.h"
 
@@ -17,7 +18,8 @@ class CsvRows final : public RecordVisitor {
  public:
   explicit CsvRows(Output& out) : out_(out) {}
 
-  void record(std::uint64_t number, const recio::VmtFields& f) override {
+  void record(std::uint64_t number, const recio::VmtRecord& stored,
+              const recio::VmtFields& f) override {
     constexpr std::size_t kRow = 192;  // longest row is well below this
     char* p = out_.room(kRow);
     char* const end = p + kRow;
@@ -27,9 +29,9 @@ class CsvRows final : public RecordVisitor {
       p = std::to_chars(p, end, v).ptr;
     }
     *p++ = ',';
-    p = std::to_chars(p, end, f.vmt, std::chars_format::fixed, 2).ptr;
+    p = put_hundredths(p, end, stored.pvmt, f.vmt);
     *p++ = ',';
-    p = std::to_chars(p, end, f.speed, std::chars_format::fixed, 2).ptr;
+    p = put_hundredths(p, end, stored.psped, f.speed);
     *p++ = ',';
     p = std::to_chars(p, end, f.hour).ptr;
     *p++ = '\r';

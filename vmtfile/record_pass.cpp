@@ -44,7 +44,10 @@ int read_vmt_file(const std::string& path, RecordVisitor& visitor) {
                    " bytes, fewer than a VMT record's 12");
           return 1;
         }
-        visitor.record(item.number, recio::decode(record_from_bytes(item.head)));
+        {
+          const recio::VmtRecord stored = record_from_bytes(item.head);
+          visitor.record(item.number, stored, recio::decode(stored));
+        }
         continue;
       case Frame::end_mark:
         if (item.length > 0)

@@ -13,7 +13,9 @@ namespace vmtfile {
 class RecordVisitor {
  public:
   virtual ~RecordVisitor() = default;
-  virtual void record(std::uint64_t number, const recio::VmtFields& fields) = 0;
+  // The record number from 1, the record as stored and as decoded.
+  virtual void record(std::uint64_t number, const recio::VmtRecord& stored,
+                      const recio::VmtFields& fields) = 0;
 };
 
 // Visits every record of the file at `path`. Returns 0, or 1 after a message

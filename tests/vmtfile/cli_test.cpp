@@ -361,7 +361,7 @@ TEST(Errors, OneLineNamingTheFileAndAStatus) {
     const auto lines = split(r.err, '\n');
     ASSERT_FALSE(lines.empty()) << c.args;
     EXPECT_NE(lines[0].find(c.names), std::string::npos) << c.args << ": " << r.err;
-    EXPECT_LE(lines.size(), c.status == 2 ? 2u : 1u) << c.args << ": " << r.err;
+    EXPECT_EQ(lines.size(), 1u) << c.args << ": " << r.err;
     EXPECT_EQ(s.read("good.vmt"), good) << "the input is never changed";
     EXPECT_FALSE(s.exists("m.svg")) << c.args;
   }

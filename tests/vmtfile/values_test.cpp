@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "vmt_bytes.h"
 #include "vmtfile/colour_scale.h"
+#include "vmtfile/csv_format.h"
 #include "vmtfile/svg_map.h"
 #include "vmtfile/vmt_values.h"
 
@@ -91,6 +93,36 @@ TEST(SvgText, EscapesMarkupAndReplacesBadBytes) {
   EXPECT_EQ(xml_text("gr\xC3\xBC\xC3\x9F"), "gr\xC3\xBC\xC3\x9F");  // UTF-8 kept
   EXPECT_EQ(xml_text("bad\xFF\xC3"), "bad??");
   EXPECT_EQ(xml_text("\xE0\x80\x80"), "???");  // overlong form
+}
+
+}  // namespace
+
+namespace {
+
+std::string hundredths_text(std::int32_t h) {
+  char text[64];
+  const float decoded = static_cast<float>(h) / 100.0f;
+  return std::string(text, vmtfile::put_hundredths(text, text + sizeof text, h, decoded));
+}
+
+std::string float_text(std::int32_t h) {
+  char text[64];
+  const float decoded = static_cast<float>(h) / 100.0f;
+  return std::string(text, std::to_chars(text, text + sizeof text, decoded,
+                                         std::chars_format::fixed, 2).ptr);
+}
+
+TEST(CsvFormat, HundredthsWrittenAsTheDecodedFloatPrints) {
+  for (const std::int32_t h : {0, 1, -1, 5, 99, 100, -100, 123456, 6553599, -6553599, 6553600,
+                               16777217, 2147483647, -2147483647 - 1})
+    EXPECT_EQ(hundredths_text(h), float_text(h)) << h;
+  // Every value near the top of the integer path, and a sweep below it.
+  for (std::int32_t h = 6553600 - 20000; h < 6553600 + 20000; ++h)
+    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
+  for (std::int32_t h = -6553600; h < 6553600; h += 97)
+    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
+  EXPECT_EQ(hundredths_text(-5), "-0.05");
+  EXPECT_EQ(hundredths_text(123456), "1234.56");
 }
 
 }  // namespace
