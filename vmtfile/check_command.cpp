@@ -154,8 +154,9 @@ std::string verdict(const Findings& f) {
   if (f.corrupt) add("corrupt record");
   if (f.incomplete) add("no end mark (incomplete)");
   if (f.trailing) add("bytes after the end mark");
-  if (f.wrong_length > 0) add(std::to_string(f.wrong_length) + " records of a wrong length");
-  if (f.out_of_range > 0) add(std::to_string(f.out_of_range) + " records out of range");
+  auto records = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
+  if (f.wrong_length > 0) add(records(f.wrong_length) + " of a wrong length");
+  if (f.out_of_range > 0) add(records(f.out_of_range) + " out of range");
   return problems.empty() ? "result: complete, every record in range" : "result: " + problems;
 }
 
