@@ -67,8 +67,12 @@ int read_vmt_file(const std::string& path, RecordVisitor& visitor) {
                  ", not the file mark 0x4B)");
         return 1;
       case Frame::bad_length_byte:
+        complain(path + ": corrupt " + at_record(item) + ": length byte " + hex_byte(item.found) +
+                 " is not a valid length");
+        return 1;
       case Frame::length_mismatch:
-        complain(path + ": corrupt " + at_record(item) + ": " + describe(item.kind));
+        complain(path + ": corrupt " + at_record(item) + ": length byte " + hex_byte(item.lead) +
+                 " before the data, " + hex_byte(item.found) + " after it");
         return 1;
       case Frame::read_failed:
         complain(path + ": cannot read: " + file.error());
