@@ -25,6 +25,7 @@ class TextFile final : public TextChannel {
   Status next_record(std::string_view& record) override;
   void put_record(std::string_view record) override;
   std::string_view name() const override { return name_; }
+  long record_number() const override { return record_number_; }
   bool is_open() const { return fd_ >= 0; }
 
   // Longest record kept; the rest of a longer line is passed over.
@@ -36,7 +37,7 @@ class TextFile final : public TextChannel {
   friend void step_back(TextFile&);
   friend void close_all_files();
   bool fill();
-  bool flush();
+  bool flush(int fd);
   void open(int fd, std::string_view name);
   void release(Disposition d);
   bool step_back_one();
@@ -52,6 +53,7 @@ class TextFile final : public TextChannel {
   bool eof_ = false;                // no byte after buffer_ + length_
   bool skip_rest_ = false;          // the last record was cut: pass over to LF
   bool writing_ = false;
+  long record_number_ = 0;
 };
 
 bool file_exists(std::string_view name);

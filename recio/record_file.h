@@ -61,7 +61,8 @@ class RecordFile {
   void open(int fd, std::string_view name);
   void release(Disposition d);
   void put(const void* bytes, std::size_t n);
-  bool flush();
+  bool flush(int fd);
+  bool skip(std::size_t n);
   // Next byte of the file, or -1 at its end.
   int get();
   std::size_t get_bytes(std::byte* to, std::size_t n);

@@ -19,6 +19,9 @@ class TextChannel {
   virtual void put_record(std::string_view record) = 0;
   // The name shown in the fatal error report ("CON" for the console).
   virtual std::string_view name() const = 0;
+  // Number of the record the last read returned (1 for the first), for
+  // error reports; 0 when unknown.
+  virtual long record_number() const { return 0; }
 };
 
 }  // namespace recio

@@ -60,6 +60,7 @@ class Reader {
  public:
   // Starts the transfer: reads the first record.
   Reader(TextChannel& source, const RecordLayout& layout);
+  Reader(TextChannel&, const RecordLayout&&) = delete;  // the layout must outlive the transfer
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -97,12 +98,18 @@ class Reader {
  private:
   const LayoutElement* field(LayoutElement::Kind kind);
   std::string_view take(int width, bool numeric);
+  template <class Int>
+  void store_integer(std::string_view f, Int& v, std::int64_t low, std::int64_t high);
+  template <class Real>
+  void store_real(std::string_view f, int digits, Real& v);
+  [[noreturn]] void bad_field(Error e, std::string_view f);
 
   TextChannel& source_;
   const RecordLayout& layout_;
   detail::Walker walker_;
   std::string_view record_;
   std::size_t column_ = 0;
+  std::size_t field_start_ = 0;
   Status status_ = Status::ok;
   bool finished_ = false;
 };
@@ -110,6 +117,7 @@ class Reader {
 class Writer {
  public:
   Writer(TextChannel& destination, const RecordLayout& layout);
+  Writer(TextChannel&, const RecordLayout&&) = delete;  // the layout must outlive the transfer
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;

@@ -1,0 +1,166 @@
+#include "record_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace recio {
+
+void RecordFile::open(int fd, std::string_view name) {
+  fd_ = fd;
+  name_.assign(name);
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
+  length_ = next_ = 0;
+  started_ = at_end_ = written_ = input_eof_ = false;
+}
+
+bool RecordFile::flush(int fd) {
+  const unsigned char* bytes = buffer_.get();
+  std::size_t n = length_;
+  length_ = 0;
+  while (n > 0) {
+    const ssize_t done = ::write(fd, bytes, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+void RecordFile::put(const void* bytes, std::size_t n) {
+  const unsigned char* from = static_cast<const unsigned char*>(bytes);
+  while (n > 0) {
+    if (length_ == kBuffer && !flush(fd_)) {
+      fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
+    }
+    const std::size_t room = kBuffer - length_;
+    const std::size_t step = n < room ? n : room;
+    std::memcpy(buffer_.get() + length_, from, step);
+    length_ += step;
+    from += step;
+    n -= step;
+  }
+}
+
+void RecordFile::write_record(std::span<const std::byte> data) {
+  if (!written_) {
+    // A file opened for reading and then written starts again from empty.
+    if (started_ || next_ > 0) {
+      if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
+        fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
+      }
+    }
+    length_ = next_ = 0;
+    written_ = true;
+    put(&kFileMark, 1);
+  }
+  const std::byte* at = data.data();
+  std::size_t left = data.size();
+  while (left > kSegment) {
+    put(&kContinued, 1);
+    put(at, kSegment);
+    put(&kContinued, 1);
+    at += kSegment;
+    left -= kSegment;
+  }
+  const unsigned char last = static_cast<unsigned char>(left);
+  put(&last, 1);
+  put(at, left);
+  put(&last, 1);
+}
+
+int RecordFile::get() {
+  if (next_ == length_) {
+    if (input_eof_) return -1;
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_.get(), kBuffer);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) fatal(Error::read_failed, Op::read, name_, std::strerror(errno));
+    if (got == 0) {
+      input_eof_ = true;
+      return -1;
+    }
+    length_ = static_cast<std::size_t>(got);
+    next_ = 0;
+  }
+  return buffer_[next_++];
+}
+
+std::size_t RecordFile::get_bytes(std::byte* to, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (next_ == length_ && get() >= 0) --next_;  // refill, keep the byte
+    if (next_ == length_) break;
+    const std::size_t step = std::min(n - done, length_ - next_);
+    if (to != nullptr) std::memcpy(to + done, buffer_.get() + next_, step);
+    next_ += step;
+    done += step;
+  }
+  return done;
+}
+
+bool RecordFile::skip(std::size_t n) { return get_bytes(nullptr, n) == n; }
+
+Status RecordFile::read_record(std::span<std::byte> data) {
+  if (at_end_ || written_) return Status::end_of_file;
+  auto end = [this] {
+    at_end_ = true;
+    return Status::end_of_file;
+  };
+  if (!started_) {
+    started_ = true;
+    const int mark = get();
+    if (mark < 0) return end();
+    if (mark != kFileMark) fatal(Error::not_record_file, Op::read, name_);
+  }
+  int length = get();
+  if (length < 0 || length == kEndMark) return end();
+  std::size_t filled = 0;
+  while (true) {
+    if (length > kEndMark) fatal(Error::corrupt_record, Op::read, name_, "length byte over 130");
+    const std::size_t n = length == kContinued ? kSegment : static_cast<std::size_t>(length);
+    const std::size_t take = std::min(n, data.size() - filled);
+    if (get_bytes(data.data() + filled, take) < take) return end();
+    filled += take;
+    if (!skip(n - take)) return end();
+    const int trailing = get();
+    if (trailing < 0) return end();
+    if (trailing != length) fatal(Error::corrupt_record, Op::read, name_);
+    if (length != kContinued) break;
+    length = get();
+    if (length < 0 || length == kEndMark) return end();
+  }
+  if (filled < data.size()) fatal(Error::short_record, Op::read, name_);
+  return Status::ok;
+}
+
+void RecordFile::release(Disposition d) {
+  const int fd = fd_;
+  fd_ = -1;  // a fatal error while finishing must not come back here
+  bool ok = true;
+  int error = 0;
+  if (written_) {
+    if (length_ == kBuffer) {
+      ok = flush(fd);
+      error = errno;
+    }
+    if (ok) {
+      buffer_[length_++] = kEndMark;
+      ok = flush(fd);
+      error = errno;
+    }
+  }
+  ::close(fd);
+  if (!ok) fatal(Error::write_failed, Op::write, name_, std::strerror(error));
+  if (d == Disposition::remove && ::unlink(name_.c_str()) != 0) {
+    fatal(Error::cannot_delete, Op::close, name_, std::strerror(errno));
+  }
+}
+
+}  // namespace recio

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "memory_channel.h"
+#include "recio/edit_input.h"
+#include "recio/transfer.h"
+
+namespace recio {
+namespace {
+
+using testing::MemoryChannel;
+
+TEST(ReadInteger, Fields) {
+  struct {
+    const char* field;
+    std::int64_t low, high;
+    FieldResult result;
+    std::int64_t value;
+  } cases[] = {
+      {"   -7", -32767, 32767, FieldResult::ok, -7},
+      {"  0 7", -32767, 32767, FieldResult::ok, 7},
+      {"1 2", -32767, 32767, FieldResult::ok, 12},
+      {"     ", -32767, 32767, FieldResult::ok, 0},
+      {"", -32767, 32767, FieldResult::ok, 0},
+      {"\t+5\t", -32767, 32767, FieldResult::ok, 5},
+      {"  7.0", -32767, 32767, FieldResult::invalid, 0},
+      {"  1-2", -32767, 32767, FieldResult::invalid, 0},
+      {"   A1", -32767, 32767, FieldResult::invalid, 0},
+      {"32767", -32767, 32767, FieldResult::ok, 32767},
+      {"-32767", -32767, 32767, FieldResult::ok, -32767},
+      {"-32768", -32767, 32767, FieldResult::out_of_range, 0},
+      {"32768", -32767, 32767, FieldResult::out_of_range, 0},
+      {"2147483647", -2147483647, 2147483647, FieldResult::ok, 2147483647},
+      {"-2147483648", -2147483647, 2147483647, FieldResult::out_of_range, 0},
+      {"99999999999999999999999", -2147483647, 2147483647, FieldResult::out_of_range, 0},
+      {"  1\x1A", -32767, 32767, FieldResult::end_of_file, 0},
+  };
+  for (const auto& c : cases) {
+    std::int64_t v = 0;
+    EXPECT_EQ(read_integer(c.field, c.low, c.high, v), c.result) << '"' << c.field << '"';
+    if (c.result == FieldResult::ok) {
+      EXPECT_EQ(v, c.value) << c.field;
+    }
+  }
+}
+
+TEST(ReadReal, Fields) {
+  struct {
+    const char* field;
+    int digits;
+    FieldResult result;
+    float value;
+  } cases[] = {
+      {"     125.5", 0, FieldResult::ok, 125.5f},
+      {"0125", 2, FieldResult::ok, 1.25f},
+      {"125", 2, FieldResult::ok, 1.25f},
+      {"  -5", 2, FieldResult::ok, -0.05f},
+      {"  12E1", 2, FieldResult::ok, 1.2f},
+      {" 1.5", 2, FieldResult::ok, 1.5f},
+      {"1.5-3", 0, FieldResult::ok, 0.0015f},
+      {"1.5d+2", 0, FieldResult::ok, 150.0f},
+      {"1.5e 2", 0, FieldResult::ok, 150.0f},
+      {"      ", 0, FieldResult::ok, 0.0f},
+      {"1 2 . 5", 0, FieldResult::ok, 12.5f},
+      {"0.1", 0, FieldResult::ok, 0.1f},
+      {"3.4028235E38", 0, FieldResult::ok, 3.4028235e38f},
+      {"3.5E38", 0, FieldResult::out_of_range, 0},
+      {"1E-60", 0, FieldResult::ok, 0.0f},
+      {"1.2.3", 0, FieldResult::invalid, 0},
+      {"12A", 0, FieldResult::invalid, 0},
+      {"1.5E", 0, FieldResult::invalid, 0},
+      {"1.5E2.", 0, FieldResult::invalid, 0},
+      {" 1.\x1A", 0, FieldResult::end_of_file, 0},
+  };
+  for (const auto& c : cases) {
+    float v = -1;
+    EXPECT_EQ(read_real(c.field, c.digits, v), c.result) << '"' << c.field << '"';
+    if (c.result == FieldResult::ok) {
+      EXPECT_EQ(v, c.value) << c.field;
+    }
+  }
+}
+
+TEST(ReadReal, RoundsOnceToTheNearestSingle) {
+  // Halfway between two floats and a hair above it: double rounding would
+  // pick the even neighbour for both.
+  float v = 0;
+  ASSERT_EQ(read_real("16777217", 0, v), FieldResult::ok);
+  EXPECT_EQ(v, 16777216.0f);
+  ASSERT_EQ(read_real("16777217.000000001", 0, v), FieldResult::ok);
+  EXPECT_EQ(v, 16777218.0f);
+}
+
+TEST(ReadText, Justification) {
+  std::array<char, 4> word{};
+  read_text("N", 1, word);
+  EXPECT_EQ(std::string(word.data(), 4), "N   ");
+  read_text("ABCDEF", 6, word);
+  EXPECT_EQ(std::string(word.data(), 4), "CDEF");
+  std::array<char, 28> name{};
+  read_text("data.txt\t x", 28, name);
+  EXPECT_EQ(std::string(name.data(), 28), "data.txt\t x" + std::string(17, ' '));
+}
+
+TEST(Read, RecordsUnderLayouts) {
+  MemoryChannel in({"12,345", "N12345", "   -7  0 7     ", "1"});
+  std::int32_t a = 0, b = 0;
+  ASSERT_EQ(read(in, RecordLayout("2I3"), a, b), Status::ok);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, 345);
+  TextWord code;
+  ASSERT_EQ(read(in, RecordLayout("A1"), code), Status::ok);
+  EXPECT_EQ(code, TextWord::of("N"));
+  std::int16_t x = 0, y = 0, z = 9;
+  ASSERT_EQ(read(in, RecordLayout("3I5"), x, y, z), Status::ok);
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(y, 7);
+  EXPECT_EQ(z, 0);
+  // A short record reads as blanks.
+  float f = 9, g = 9;
+  ASSERT_EQ(read(in, RecordLayout("I1,F6.0,F6.0"), x, f, g), Status::ok);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(f, 0.0f);
+  EXPECT_EQ(g, 0.0f);
+  EXPECT_EQ(read(in, RecordLayout("I1"), x), Status::end_of_file);
+}
+
+TEST(Read, TabMovesBackAndForwardWithinTheRecord) {
+  const std::string title = "1 2    1.5" + std::string(70, ' ');
+  MemoryChannel in({title});
+  std::array<TextWord, 20> words;
+  std::int16_t first = 0, second = 0;
+  float value = 0;
+  const RecordLayout layout("20A4,T1,I1,1X,I1,1X,24F6.0");
+  Reader r(in, layout);
+  r(words)(first)(second)(value);
+  ASSERT_EQ(r.finish(), Status::ok);
+  EXPECT_EQ(std::string(words[0].chars.data(), 4), "1 2 ");
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(value, 1.5f);
+}
+
+TEST(Read, EmptyItemListSkipsOneRecordAndSlashNeedsARecord) {
+  MemoryChannel in({"anything at all", "  42"});
+  EXPECT_EQ(read(in, RecordLayout("I5")), Status::ok);
+  std::int32_t v = 0;
+  EXPECT_EQ(read(in, RecordLayout("I5")), Status::ok);
+  EXPECT_EQ(read(in, RecordLayout("I5"), v), Status::end_of_file);
+
+  MemoryChannel two({"    1"});
+  std::int32_t a = 0, b = 0;
+  EXPECT_EQ(read(two, RecordLayout("I5,/,I5"), a, b), Status::end_of_file);
+  EXPECT_EQ(a, 1);  // stored before the end of file keeps its value
+}
+
+TEST(Read, ItemsInPiecesCarryThePosition) {
+  std::string record = "2 5 ";
+  for (int h = 1; h <= 24; ++h) {
+    char field[8];
+    std::snprintf(field, sizeof field, "%6d", h);
+    record += field;
+  }
+  MemoryChannel in({record, "3 1"});
+  std::int16_t fcl = 0, at = 0;
+  std::array<float, 24> pct{};
+  const RecordLayout layout("I1,1X,I1,1X,24F6.0");
+  Reader r(in, layout);
+  r(fcl)(at);
+  for (float& p : pct) r(p);
+  ASSERT_EQ(r.finish(), Status::ok);
+  EXPECT_EQ(fcl, 2);
+  EXPECT_EQ(at, 5);
+  EXPECT_EQ(pct[0], 1.0f);
+  EXPECT_EQ(pct[23], 24.0f);
+  EXPECT_EQ(in.records_read(), 1u);
+}
+
+TEST(Read, ReversionReadsFurtherRecords) {
+  MemoryChannel in({"A    1         1.         2.", "         3.         4."});
+  TextWord a;
+  std::int32_t n = 0;
+  float v[4] = {};
+  ASSERT_EQ(read(in, RecordLayout("A1,I5,T7,2(1X,F10.0)"), a, n, v), Status::ok);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(v[3], 4.0f);
+}
+
+TEST(Read, EndOfTextMarkInANumericFieldEndsTheFile) {
+  MemoryChannel in({"   12\x1A"});
+  std::int32_t a = 0, b = 0;
+  EXPECT_EQ(read(in, RecordLayout("2I5"), a, b), Status::end_of_file);
+  EXPECT_EQ(a, 12);
+}
+
+}  // namespace
+}  // namespace recio
