@@ -150,10 +150,12 @@ TEST_F(EmissionFactors, EmptyFileGetsTheNoTitleLine) {
   EXPECT_TRUE(emisinv::factor_error());
   EXPECT_EQ(count(listing, "\r\n " + pad("DEL.;   NO TITLE RECORD IN FAPA05ST.DEL", 80) + "\r\n"),
             3u);
-  // The block ended at the first read of file 4: areas 1 to 3 have their
-  // first titles, nothing else was read.
-  EXPECT_EQ(count(listing, " N.J.;   " + pad("AREA 3 FREEWAY", 72) + "\r\n"), 3u);
-  EXPECT_EQ(emisinv::emission_factor(30, 1, 1, 1), 0.0f);
+  // Every block ends at the title read of file 4; files 1 to 3 give one
+  // record more each time, so their last titles are their third records.
+  EXPECT_EQ(std::string(emisinv::area_title(3).data(), 80),
+            pad(factor_line(1, 10.0, 1.0, 2.0), 80));
+  EXPECT_EQ(count(listing, "MISSING"), 15u * 53u * 3u);
+  EXPECT_EQ(emisinv::emission_factor(1, 1, 1, 1), 0.0f);
 }
 
 TEST_F(EmissionFactors, ShortTitleIsPaddedAndOnlySeventyTwoCharactersArePrinted) {

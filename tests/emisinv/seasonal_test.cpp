@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, SeasonalRange,
                                          RangeCase{"", true, true},
                                          RangeCase{"0.0", true, true},
                                          RangeCase{"1.16", true, true},
-                                         RangeCase{"2", true, true}));
+                                         RangeCase{"2", true, true}),
+                         [](const testing::TestParamInfo<RangeCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST_F(Seasonal, BadFactorLineShowsCountyClassAndFactor) {
   const std::string listing = run(record("12", "1.2", "", "1.0"));

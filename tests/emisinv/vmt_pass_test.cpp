@@ -228,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, SpeedRow,
                          testing::Values(RowCase{5450 / 100.0f, 55}, RowCase{5449 / 100.0f, 54},
                                          RowCase{3.0f, 3}, RowCase{2.5f, 3}, RowCase{2.49f, 2},
                                          RowCase{55.0f, 55}, RowCase{80.0f, 55},
-                                         RowCase{0.49f, 0}, RowCase{-4.0f, -3}));
+                                         RowCase{0.49f, 0}, RowCase{-4.0f, -3}),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST_F(VmtPass, RecordsOfOneCellAddUp) {
   add({1917, 7215, 100000, 5000, 1});
