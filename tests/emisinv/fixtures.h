@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "emisinv/emission_factors.h"
+#include "emisinv/reset.h"
 #include "emisinv/run_flags.h"
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 
 namespace emisinv_test {
 
-// Every table, sum and flag as at the start of a run.
-inline void reset_run() {
-  emisinv::reset_flags();
-  emisinv::reset_seasonal();
-  emisinv::reset_emission_factors();
-  emisinv::reset_sums();
-}
+using emisinv::reset_run;
 
 // Lines joined as records of a file: each followed by CR LF.
 inline std::string records(const std::vector<std::string>& lines) {
