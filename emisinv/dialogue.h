@@ -27,8 +27,9 @@ struct Files {
 
 bool is_blank(const TypedName& name);
 
-// Asks for both names, refusing blank ones. The end of the console input
-// at a prompt is the plain stop.
+// Asks for both names, refusing blank ones, and a printed output name that
+// names the VMT file or a fixed input file (it would be overwritten). The
+// end of the console input at a prompt is the plain stop.
 FileNames ask_file_names();
 
 // Opens the VMT file, "seasonal" and the five emission-factor files as

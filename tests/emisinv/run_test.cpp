@@ -260,6 +260,23 @@ TEST_F(Run, BlankNamesAreRefusedAndThePromptRepeated) {
                        "Stop - Program terminated.\r\n\r\n");
 }
 
+TEST_F(Run, PrintedOutputNameOfAnInputFileIsRefused) {
+  write_vmt_file(scratch, "vmt.dat", {kCamdenFreeway});
+  const std::string vmt = scratch.read("vmt.dat");
+  const RunResult r = run("vmt.dat\n  vmt.dat\n./seasonal\njersey.fac\nreport.prt\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string refused =
+      "\r\nPrinted Output filename names an input file, please try again.\r\n\r\n"
+      "Please enter the Printed Output filename:";
+  EXPECT_EQ(r.out, "Please enter the VMT filename:\r\nPlease enter the Printed Output filename:" +
+                       refused + refused + refused +
+                       "\r\n TVMT=     1235.\r\nStop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(scratch.read("vmt.dat"), vmt);
+  EXPECT_EQ(scratch.read("seasonal"), "");
+  EXPECT_EQ(scratch.read("jersey.fac"), factor_file("AREA 3"));
+  EXPECT_EQ(listing().find("1     SEASONAL"), 0u);
+}
+
 TEST_F(Run, OnlyTheFirstFiftyCharactersNameAFile) {
   write_vmt_file(scratch, "vmt.dat", {kCamdenFreeway});
   const std::string vmt_line = "  vmt.dat" + std::string(41, ' ') + "IGNORED";
