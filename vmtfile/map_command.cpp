@@ -62,11 +62,12 @@ MapText describe_map(const Options& options, int drawn) {
     text.unit = "vehicle-miles";
   } else {
     text.title = "Average speed by grid cell, " + when + ": " + options.input;
-    text.unit = "mph (VMT / vehicle-hours)";
+    text.unit = "mph";
     text.from_zero = false;
   }
   text.subtitle = std::to_string(drawn) + " cells with travel from " +
                   std::to_string(cells.records) + " records";
+  if (options.what == Measure::speed) text.subtitle += "; speed = VMT / vehicle-hours";
   if (cells.outside_grid > 0)
     text.subtitle += "; " + std::to_string(cells.outside_grid) +
                      " records outside the 33 x 41 grid not shown";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "scratch.h"
 #include "vmt_bytes.h"
@@ -68,19 +69,15 @@ std::string busy_file() {
   return vmtfile_test::vmt_file(records);
 }
 
-TEST(Render, MapInHeadlessChromiumIsNotBlank) {
-  if (!have("chromium"))
-    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
-  Scratch s;
-  s.write("busy.vmt", busy_file());
-  ASSERT_EQ(s.vmtfile("map busy.vmt -o map.svg").status, 0);
-  // An empty page of the same size shows what a blank picture weighs.
+// Renders map.svg of the scratch dir and an empty page of the same size;
+// both pictures must have the drawing's size, and the map must weigh far
+// more than the blank page.
+void expect_rendered_map(const Scratch& s) {
   s.write("blank.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                            std::to_string(vmtfile::kMapWidth) + "\" height=\"" +
                            std::to_string(vmtfile::kMapHeight) + "\"/>\n");
   ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
   ASSERT_TRUE(render(s, "blank.svg", "blank.png")) << s.read("chromium.log");
-
   const std::string map = s.read("map.png");
   const std::string blank = s.read("blank.png");
   for (const std::string* png : {&map, &blank}) {
@@ -92,6 +89,39 @@ TEST(Render, MapInHeadlessChromiumIsNotBlank) {
   // A blank page compresses to almost nothing; the map's colours and text do not.
   EXPECT_GT(map.size(), 8 * blank.size()) << "map " << map.size() << " bytes, blank " << blank.size();
   EXPECT_GT(map.size(), 20000u);
+}
+
+TEST(Render, MapInHeadlessChromiumIsNotBlank) {
+  if (!have("chromium"))
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
+  Scratch s;
+  s.write("busy.vmt", busy_file());
+  ASSERT_EQ(s.vmtfile("map busy.vmt -o map.svg").status, 0);
+  expect_rendered_map(s);
+}
+
+TEST(Render, ExampleRegionMap) {
+  if (!have("chromium"))
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
+#if defined(NETINV_BIN) && defined(EXAMPLE_REGION)
+  const std::filesystem::path region = EXAMPLE_REGION;
+  if (!std::filesystem::exists(region / "TRNPLN.IN"))
+    GTEST_SKIP() << "no example region in " << region;
+  Scratch s;
+  for (const auto& entry : std::filesystem::directory_iterator(region))
+    if (entry.is_regular_file())
+      std::filesystem::copy_file(entry.path(), s.path(entry.path().filename().string()));
+  std::filesystem::remove(s.path("region.vmt"));
+  s.write("answers", "TRNPLN.IN\nregion.vmt\n");
+  ASSERT_EQ(s.shell(std::string("'") + NETINV_BIN + "' <answers >netinv.out 2>&1"), 0)
+      << s.read("netinv.out");
+  const auto checked = s.vmtfile("check region.vmt");
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  ASSERT_EQ(s.vmtfile("map region.vmt -o map.svg").status, 0);
+  expect_rendered_map(s);
+#else
+  GTEST_SKIP() << "netinv is not part of this build";
+#endif
 }
 
 TEST(Render, PixelsShowTheScaleWherePythonCanDecodeThem) {
