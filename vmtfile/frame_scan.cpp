@@ -15,8 +15,8 @@ long MemorySource::read(std::span<unsigned char> to) {
 int FrameScanner::refill() {
   if (failed_) return -1;
   const long got = source_.read(std::span<unsigned char>(buffer_, sizeof buffer_));
-  if (got < 0) failed_ = true;
-  if (got <= 0) return -1;
+  if (got < 0 || static_cast<unsigned long>(got) > sizeof buffer_) failed_ = true;
+  if (got <= 0 || failed_) return -1;
   length_ = static_cast<std::size_t>(got);
   next_ = 1;
   ++offset_;
