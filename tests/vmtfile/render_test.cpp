@@ -100,17 +100,21 @@ TEST(Render, MapInHeadlessChromiumIsNotBlank) {
   expect_rendered_map(s);
 }
 
+// The example region: the bundled one, or the one genregion makes with its
+// defaults when none is bundled.
 TEST(Render, ExampleRegionMap) {
   if (!have("chromium"))
     GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
-#if defined(NETINV_BIN) && defined(EXAMPLE_REGION)
+#if defined(NETINV_BIN) && defined(GENREGION_BIN) && defined(EXAMPLE_REGION)
   const std::filesystem::path region = EXAMPLE_REGION;
-  if (!std::filesystem::exists(region / "TRNPLN.IN"))
-    GTEST_SKIP() << "no example region in " << region;
   Scratch s;
-  for (const auto& entry : std::filesystem::directory_iterator(region))
-    if (entry.is_regular_file())
-      std::filesystem::copy_file(entry.path(), s.path(entry.path().filename().string()));
+  if (std::filesystem::exists(region / "TRNPLN.IN")) {
+    for (const auto& entry : std::filesystem::directory_iterator(region))
+      if (entry.is_regular_file())
+        std::filesystem::copy_file(entry.path(), s.path(entry.path().filename().string()));
+  } else {
+    ASSERT_EQ(s.shell(std::string("'") + GENREGION_BIN + "' --out . >/dev/null"), 0);
+  }
   std::filesystem::remove(s.path("region.vmt"));
   s.write("answers", "TRNPLN.IN\nregion.vmt\n");
   ASSERT_EQ(s.shell(std::string("'") + NETINV_BIN + "' <answers >netinv.out 2>&1"), 0)
@@ -120,7 +124,7 @@ TEST(Render, ExampleRegionMap) {
   ASSERT_EQ(s.vmtfile("map region.vmt -o map.svg").status, 0);
   expect_rendered_map(s);
 #else
-  GTEST_SKIP() << "netinv is not part of this build";
+  GTEST_SKIP() << "netinv or genregion is not part of this build";
 #endif
 }
 
