@@ -27,6 +27,13 @@ std::string scratch_file(const std::string& name) {
   return path.string();
 }
 
+void remove_scratch_files() {
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(testing::TempDir()) /
+                                  ("vmtfile-agree-" + std::to_string(getpid())),
+                              ec);
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -69,6 +76,7 @@ TEST(Agreement, ScannerReadsWhatRecioWrites) {
   EXPECT_EQ(ending, vmtfile::Frame::end_mark);
   ASSERT_EQ(got.size(), kRecords.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(same(got[i], kRecords[i])) << i;
+  remove_scratch_files();
 }
 
 TEST(Agreement, RecioReadsTheTestFilesAsTheScannerDoes) {
@@ -96,6 +104,7 @@ TEST(Agreement, RecioReadsTheTestFilesAsTheScannerDoes) {
       EXPECT_EQ(a.vmt, recio::decode(by_recio[i]).vmt);
     }
   }
+  remove_scratch_files();
 }
 
 }  // namespace

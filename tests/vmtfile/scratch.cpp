@@ -23,6 +23,13 @@ Scratch::Scratch() {
   fs::create_directories(dir_);
 }
 
+Scratch::~Scratch() {
+  if (!testing::Test::HasFailure()) {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+}
+
 void Scratch::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(path(name), std::ios::binary) << bytes;
 }

@@ -14,7 +14,10 @@ struct Run {
 
 class Scratch {
  public:
-  Scratch();  // a fresh empty directory for the current test
+  Scratch();   // a fresh empty directory for the current test
+  ~Scratch();  // removes it, unless the test failed
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   void write(const std::string& name, const std::string& bytes) const;
