@@ -263,8 +263,8 @@ LinkRecord link_between(const Network& net, int a, int b, int facility, Random& 
   const double urban = (7 - na.area_type) / 6.0;  // 1 in the centre, 1/6 at the edge
   double per_lane = 0, daily = 0;
   switch (facility) {
-    case 1: r.lanes = rnd.pick(2, 4); per_lane = 2000; daily = rnd.between(12000, 30000) * r.lanes * (0.5 + urban); break;
-    case 2: r.lanes = rnd.pick(2, 3); per_lane = 1600; daily = rnd.between(6000, 15000) * r.lanes * (0.5 + urban); break;
+    case 1: r.lanes = rnd.pick(2, 4); per_lane = 2000; daily = rnd.between(9000, 20000) * r.lanes * (0.5 + urban); break;
+    case 2: r.lanes = rnd.pick(2, 3); per_lane = 1600; daily = rnd.between(5000, 12000) * r.lanes * (0.5 + urban); break;
     case 3: r.lanes = rnd.pick(2, 3); per_lane = 900; daily = rnd.between(3000, 8000) * r.lanes * (0.5 + urban); break;
     case 4: r.lanes = rnd.pick(1, 2); per_lane = 800; daily = rnd.between(2500, 7000) * r.lanes * (0.5 + urban); break;
     default: r.lanes = rnd.pick(1, 2); per_lane = 600; daily = rnd.between(300, 4000) * r.lanes * (0.4 + urban); break;
