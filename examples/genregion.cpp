@@ -29,7 +29,7 @@ constexpr float kKmPerMile = 1.6093f;
 // The 33 x 41 grid of 5-km cells, in kilometres, less a margin.
 constexpr double kWest = 391.0, kEast = 554.0, kSouth = 4296.0, kNorth = 4499.0;
 
-// A small, fully specified generator, so that every platform gives the same
+// A small generator written out in full, so that every platform gives the same
 // region for a seed.
 class Random {
  public:
