@@ -351,8 +351,12 @@ void write_control_cards(const Options& o, const Network& net, Random& rnd) {
 void write_factor_files(const Options& o, Random& rnd) {
   FILE* f = create(o, "VEHFACT");
   for (int ft = 1; ft <= 6; ++ft)
-    for (int at = 1; at <= 6; ++at)
-      std::fprintf(f, "%10d%10d%10.3f%10.3f\r\n", ft, at, rnd.between(0.9, 1.1), rnd.between(0.9, 1.1));
+    for (int at = 1; at <= 6; ++at) {
+      // One draw per statement: the order of a call's arguments is not fixed.
+      const double first = rnd.between(0.9, 1.1);
+      const double second = rnd.between(0.9, 1.1);
+      std::fprintf(f, "%10d%10d%10.3f%10.3f\r\n", ft, at, first, second);
+    }
   std::fclose(f);
 
   // Thousands of vehicle-miles of off-network travel a day.
@@ -389,9 +393,11 @@ void write_factor_files(const Options& o, Random& rnd) {
 
 void write_emission_inputs(const Options& o, Random& rnd) {
   FILE* f = create(o, "seasonal");
-  for (int c = 1; c <= 14; ++c)
-    std::fprintf(f, "%5d     %10.3f%10.3f%10.3f\r\n", c, rnd.between(0.9, 1.1),
-                 rnd.between(0.9, 1.1), rnd.between(0.9, 1.1));
+  for (int c = 1; c <= 14; ++c) {
+    double factor[3];
+    for (double& v : factor) v = rnd.between(0.9, 1.1);
+    std::fprintf(f, "%5d     %10.3f%10.3f%10.3f\r\n", c, factor[0], factor[1], factor[2]);
+  }
   std::fclose(f);
 
   struct Area {
