@@ -360,7 +360,7 @@ void write_factor_files(const Options& o, Random& rnd) {
   std::fclose(f);
 
   // Thousands of vehicle-miles of off-network travel a day.
-  const double offnet[12] = {1850, 1420, 1170, 2080, 3310, 1290, 1560, 880, 1010, 160, 0, 0};
+  const double offnet[12] = {940, 720, 590, 1050, 1680, 650, 790, 440, 510, 380, 0, 0};
   f = create(o, "OFFNET");
   for (int c = 1; c <= 12; ++c) std::fprintf(f, "%5d     %10.1f\r\n", c, offnet[c - 1]);
   std::fclose(f);
