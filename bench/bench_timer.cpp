@@ -1,5 +1,6 @@
 // bench_timer: runs one command and prints, on one line, its wall time in
-// seconds, its peak resident memory in KiB and its exit status:
+// seconds, its peak resident memory in KiB, its processor time (user and
+// system) in seconds and its exit status:
 //
 //   bench_timer [-i STDIN_FILE] [-o STDOUT_FILE] -- COMMAND [ARGS...]
 //
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   ::clock_gettime(CLOCK_MONOTONIC, &end);
 
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %d\n", seconds(end) - seconds(start), usage.ru_maxrss, code);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  std::printf("%.6f %ld %.6f %d\n", seconds(end) - seconds(start), usage.ru_maxrss, cpu, code);
   return 0;
 }
