@@ -91,12 +91,14 @@ const char* kind_name(Kind k) {
 // ---------------------------------------------------------------- reading
 
 Reader::Reader(TextChannel& source, const RecordLayout& layout)
-    : source_(source), layout_(layout), walker_(layout) {
+    : source_(source), layout_(layout), walker_(layout), unwinding_(std::uncaught_exceptions()) {
   status_ = source_.next_record(record_);
 }
 
+// A transfer left by an exception (an end hook that throws out of a fatal
+// error) is abandoned, not finished.
 Reader::~Reader() {
-  if (!finished_) finish();
+  if (!finished_ && std::uncaught_exceptions() == unwinding_) finish();
 }
 
 bool Reader::new_record() {
@@ -252,10 +254,11 @@ Status Reader::finish() {
 // ---------------------------------------------------------------- writing
 
 Writer::Writer(TextChannel& destination, const RecordLayout& layout)
-    : destination_(destination), layout_(layout), walker_(layout) {}
+    : destination_(destination), layout_(layout), walker_(layout),
+      unwinding_(std::uncaught_exceptions()) {}
 
 Writer::~Writer() {
-  if (!finished_) finish();
+  if (!finished_ && std::uncaught_exceptions() == unwinding_) finish();
 }
 
 void Writer::emit() {

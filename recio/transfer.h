@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string_view>
 
@@ -112,6 +113,7 @@ class Reader {
   std::size_t field_start_ = 0;
   Status status_ = Status::ok;
   bool finished_ = false;
+  int unwinding_ = 0;  // exceptions in flight when the transfer began
 };
 
 class Writer {
@@ -171,6 +173,7 @@ class Writer {
   std::size_t length_ = 0;
   int scale_ = 0;
   bool finished_ = false;
+  int unwinding_ = 0;
   char record_[kMaxRecord];
 };
 
