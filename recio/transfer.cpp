@@ -309,27 +309,29 @@ bool Writer::control(const LayoutElement& e) {
   }
 }
 
-Writer& Writer::integer(std::int64_t v) {
+// The next field edit, which must be of `kind`.
+const LayoutElement& Writer::field(Kind kind) {
   const LayoutElement* e = walker_.next_field(*this);
   if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != Kind::integer) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
-  edit_integer(place(static_cast<std::size_t>(e->width)), e->width, v);
+  if (e->kind != kind) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
+  return *e;
+}
+
+Writer& Writer::integer(std::int64_t v) {
+  const LayoutElement& e = field(Kind::integer);
+  edit_integer(place(static_cast<std::size_t>(e.width)), e.width, v);
   return *this;
 }
 
 Writer& Writer::real(double v, int max_digits) {
-  const LayoutElement* e = walker_.next_field(*this);
-  if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != Kind::real) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
-  edit_real(place(static_cast<std::size_t>(e->width)), e->width, e->digits, scale_, v, max_digits);
+  const LayoutElement& e = field(Kind::real);
+  edit_real(place(static_cast<std::size_t>(e.width)), e.width, e.digits, scale_, v, max_digits);
   return *this;
 }
 
 Writer& Writer::text(std::string_view v) {
-  const LayoutElement* e = walker_.next_field(*this);
-  if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != Kind::text) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
-  edit_text(place(static_cast<std::size_t>(e->width)), e->width, v);
+  const LayoutElement& e = field(Kind::text);
+  edit_text(place(static_cast<std::size_t>(e.width)), e.width, v);
   return *this;
 }
 

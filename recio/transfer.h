@@ -163,6 +163,7 @@ class Writer {
   Writer& integer(std::int64_t v);
   Writer& real(double v, int max_digits);
   Writer& text(std::string_view v);
+  const LayoutElement& field(LayoutElement::Kind kind);
   char* place(std::size_t width);
   void emit();
 
