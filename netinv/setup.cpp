@@ -26,6 +26,7 @@ const RecordLayout kInvalidName("' Invalid filename, please try again.',/,' '");
 const RecordLayout kNoCards("' No \"TRNPLN.IN\" or \"trnpln.in\" file present'");
 const RecordLayout kOutputExists("' Output File Already Exists -- Must Abort'");
 const RecordLayout kOutputIsListing("' Output File Cannot Be INVENT.PRT -- Must Abort'");
+const RecordLayout kCardsAreListing("' Control Card File Cannot Be INVENT.PRT -- Must Abort'");
 const RecordLayout kNoVehfact("' No \"VEHICLE FACTOR\" file present'");
 const RecordLayout kNoOffnet("' No \"OFFNET\" file present'");
 const RecordLayout kNoZfact("' No \"ZONAL VMT FACTOR\" file present'");
@@ -51,7 +52,7 @@ Name ask_name(const RecordLayout& prompt) {
 }
 
 // True when `name` is the listing by any path: the listing's re-creation
-// would delete the VMT file just created.
+// would delete that file (the VMT file just created, or the control cards).
 bool names_listing(std::string_view name) {
   namespace fs = std::filesystem;
   std::error_code e1, e2, e3, e4;
@@ -83,6 +84,7 @@ RunFiles set_up_files() {
 
   RunFiles files{};
   files.cards = &open_input(cards_name, kNoCards);
+  if (names_listing(cards_name)) refuse(kCardsAreListing);
   if (recio::file_exists(output_name)) refuse(kOutputExists);
   if (names_listing(output_name)) refuse(kOutputIsListing);
   files.vmt = &recio::open_records(output_name, recio::OpenMode::new_file);

@@ -128,6 +128,19 @@ TEST(Dialogue, OutputNamedLikeTheListingIsRefused) {
   }
 }
 
+TEST(Dialogue, ControlCardsNamedLikeTheListingAreRefusedAndKept) {
+  // Re-creating INVENT.PRT would delete the control cards the run reads.
+  Scratch s;
+  const Region r = small_region(node_card(1, 30000, 72000) + "separator\n");
+  r.write_to(s);
+  s.write("INVENT.PRT", r.cards);
+  const RunResult run = s.run("INVENT.PRT\nout.vmt\n");
+  EXPECT_EQ(run.out, shown(with(kBothPrompts, {"Control Card File Cannot Be INVENT.PRT -- Must Abort"})));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(s.read("INVENT.PRT"), r.cards);
+  EXPECT_FALSE(s.exists("out.vmt"));
+}
+
 TEST(Dialogue, MissingControlCardsIsReportedOnlyAfterTheSecondName) {
   Scratch s;
   const RunResult r = s.run("nothing.here\n");
