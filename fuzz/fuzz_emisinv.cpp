@@ -1,0 +1,62 @@
+// emisinv over arbitrary input files: the seasonal factors, the emission
+// factors of the five areas, the VMT pass and every report, through the
+// program's own phase functions. The input holds "seasonal", the five
+// emission-factor files (area 1 to 5) and last the VMT file, separated by
+// lines "%%". The VMT pass runs even when factors are missing, so that the
+// record checks see every kind of record. No input file may change.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "emisinv/emission_factors.h"
+#include "emisinv/reports.h"
+#include "emisinv/reset.h"
+#include "emisinv/seasonal.h"
+#include "emisinv/vmt_pass.h"
+#include "fuzz_support.h"
+#include "recio/recio.h"
+
+namespace {
+
+const char* const kNames[] = {"seasonal",     "fapa96st.PHL", "fapa96st.FAC", "jersey.fac",
+                              "FAPA05ST.DEL", "FAPA05ST.MD",  "vmt"};
+constexpr std::size_t kFiles = 7;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::set_up();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto parts = fuzz::split(data, size, kFiles);
+  std::string paths[kFiles];
+  for (std::size_t i = 0; i < kFiles; ++i) paths[i] = fuzz::put_file(kNames[i], parts[i]);
+  const std::string listing_path = fuzz::scratch_path("listing");
+
+  fuzz::run([&] {
+    using recio::OpenMode;
+    emisinv::reset_run();
+    recio::RecordFile& vmt = recio::open_records(paths[6], OpenMode::existing);
+    recio::TextFile& seasonal = recio::open_text(paths[0], OpenMode::existing);
+    emisinv::FactorFiles factors{};
+    for (int area = 1; area <= 5; ++area) {
+      factors[static_cast<std::size_t>(area)] = &recio::open_text(paths[area], OpenMode::existing);
+    }
+    recio::TextFile& listing = recio::open_text(listing_path, OpenMode::existing_or_new);
+    emisinv::read_seasonal(seasonal, listing);
+    emisinv::read_emission_factors(factors, listing);
+    emisinv::run_vmt_pass(vmt, listing);
+    emisinv::show_tvmt();
+    emisinv::print_reports(listing, false, false);  // the grid tables as well
+  });
+
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    if (fuzz::file_content(paths[i]) != parts[i]) {
+      std::fprintf(stderr, "%s was changed\n", kNames[i]);
+      std::abort();
+    }
+  }
+  return 0;
+}
