@@ -1,0 +1,76 @@
+#include "emisinv/dialogue.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace emisinv {
+namespace {
+
+const recio::RecordLayout kVmtPrompt("'&Please enter the VMT filename:'");
+const recio::RecordLayout kListingPrompt("'&Please enter the Printed Output filename:'");
+const recio::RecordLayout kReply("A50");
+const recio::RecordLayout kInvalidName("' Invalid filename, please try again.',/,' '");
+const recio::RecordLayout kNamesAnInput(
+    "' Printed Output filename names an input file, please try again.',/,' '");
+
+std::string_view view(const TypedName& name) { return {name.data(), name.size()}; }
+
+bool same_file(std::string_view a, std::string_view b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(recio::file_name(a)),
+                                     std::filesystem::path(recio::file_name(b)), ec) &&
+         !ec;
+}
+
+// The printed output file is cut at its first write: it must not be one of
+// the files the run reads.
+bool names_an_input(const TypedName& listing, const TypedName& vmt) {
+  if (same_file(view(listing), view(vmt))) return true;
+  if (same_file(view(listing), kSeasonalFile)) return true;
+  for (int area = 1; area <= kAreas; ++area)
+    if (same_file(view(listing), kAreaFile[area])) return true;
+  return false;
+}
+
+TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt) {
+  for (;;) {
+    recio::write(recio::console(), prompt);
+    TypedName name;
+    name.fill(' ');
+    if (recio::read(recio::console(), kReply, name) == recio::Status::end_of_file)
+      recio::stop();
+    if (is_blank(name))
+      recio::write(recio::console(), kInvalidName);
+    else if (vmt && names_an_input(name, *vmt))
+      recio::write(recio::console(), kNamesAnInput);
+    else
+      return name;
+  }
+}
+
+}  // namespace
+
+bool is_blank(const TypedName& name) {
+  for (char c : name)
+    if (c != ' ') return false;
+  return true;
+}
+
+FileNames ask_file_names() {
+  FileNames names;
+  names.vmt = ask(kVmtPrompt, nullptr);
+  names.listing = ask(kListingPrompt, &names.vmt);
+  return names;
+}
+
+Files open_files(const FileNames& names) {
+  Files files;
+  files.vmt = &recio::open_records(view(names.vmt), recio::OpenMode::existing);
+  files.seasonal = &recio::open_text(kSeasonalFile, recio::OpenMode::existing);
+  for (int area = 1; area <= kAreas; ++area)
+    files.factors[area] = &recio::open_text(kAreaFile[area], recio::OpenMode::existing);
+  files.listing = &recio::open_text(view(names.listing), recio::OpenMode::existing_or_new);
+  return files;
+}
+
+}  // namespace emisinv

@@ -1,0 +1,41 @@
+// The console dialogue that names the VMT file and the printed output file,
+// and the opening of the eight files in their order.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "emisinv/region.h"
+#include "recio/recio.h"
+
+namespace emisinv {
+
+// A typed name: the first 50 characters of the reply, padded with blanks.
+using TypedName = std::array<char, 50>;
+
+struct FileNames {
+  TypedName vmt;
+  TypedName listing;
+};
+
+struct Files {
+  recio::RecordFile* vmt = nullptr;
+  recio::TextFile* seasonal = nullptr;
+  std::array<recio::TextChannel*, kAreas + 1> factors{};  // by area; [0] unused
+  recio::TextFile* listing = nullptr;
+};
+
+bool is_blank(const TypedName& name);
+
+// Asks for both names, refusing blank ones, and a printed output name that
+// names the VMT file or a fixed input file (it would be overwritten). The
+// end of the console input at a prompt is the plain stop.
+FileNames ask_file_names();
+
+// Opens the VMT file, "seasonal" and the five emission-factor files as
+// existing files, then the printed output file (created or replaced). A
+// missing input ends the run through the file layer's open report, before
+// the printed output file exists.
+Files open_files(const FileNames& names);
+
+}  // namespace emisinv

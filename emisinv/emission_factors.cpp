@@ -1,0 +1,116 @@
+#include "emisinv/emission_factors.h"
+
+#include <cstdint>
+
+#include "emisinv/run_flags.h"
+
+namespace emisinv {
+namespace {
+
+float g_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
+AreaTitle g_title[kAreas + 1];
+
+const recio::RecordLayout kTitleRecord("A80");
+const recio::RecordLayout kSkipRecord("1X");
+const recio::RecordLayout kDataRecord("10X,I4,9X,F10.0,6X,F10.0,6X,F10.0");
+
+const recio::RecordLayout kPageHeading(
+    "'1',/,1X,A8,A72,/,/,3X,'EMISSION FACTORS BY SPEED AND',' POLLUTANT',/,/,/,"
+    "'   SPEED       CO         NMHC        NOX   ',/,"
+    "'   (MPH)   (GM/MILE)   (GM/MILE)   (GM/MILE)',/,1X,45('-')");
+const recio::RecordLayout kRow("I8,F11.2,F12.2,F12.2");
+const recio::RecordLayout kMissing("' MISSING EMISSIONS FACTOR',2I10,F10.2");
+const recio::RecordLayout kFactorStop("' EXECUTION TERMINATED BECAUSE OF EMISSIONS FACTOR ERRORS'");
+
+struct Init {
+  Init() { reset_emission_factors(); }
+} g_init;
+
+// Reads block `fclass` of every file; false when a file ended, which ends
+// the block for all five.
+bool load_block(const FactorFiles& files, int fclass) {
+  using recio::Status;
+  for (int a = 1; a <= kAreas; ++a) {
+    AreaTitle title;
+    title.fill(' ');
+    if (recio::read(*files[a], kTitleRecord, title) == Status::end_of_file) return false;
+    g_title[a] = title;
+  }
+  for (int a = 1; a <= kAreas; ++a)
+    if (recio::read(*files[a], kSkipRecord) == Status::end_of_file) return false;
+  for (;;) {
+    std::int32_t last_speed = 0;
+    for (int a = 1; a <= kAreas; ++a) {
+      std::int32_t speed = 0;
+      float value[kPollutants] = {0.0f, 0.0f, 0.0f};
+      if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file)
+        return false;
+      if (speed >= 1 && speed <= kTopSpeed)
+        for (int p = 1; p <= kPollutants; ++p) g_factor[speed][p][a][fclass] = value[p - 1];
+      last_speed = speed;
+    }
+    // The fifth file alone says where a block ends.
+    if (last_speed == kTopSpeed) return true;
+  }
+}
+
+}  // namespace
+
+void load_emission_factors(const FactorFiles& files) {
+  for (int c = 1; c <= kClasses; ++c) load_block(files, c);
+}
+
+void print_emission_factors(recio::TextChannel& out) {
+  for (int a = 1; a <= kAreas; ++a) {
+    for (int c = 1; c <= kClasses; ++c) {
+      recio::write(out, kPageHeading, kAreaLabel[a], g_title[a]);
+      for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s) {
+        recio::write(out, kRow, s, g_factor[s][1][a][c], g_factor[s][2][a][c],
+                     g_factor[s][3][a][c]);
+        for (std::int32_t p = 1; p <= kPollutants; ++p) {
+          const float f = g_factor[s][p][a][c];
+          if (f == 0.0f) {
+            set_factor_error();
+            recio::write(out, kMissing, s, p, f);
+          }
+        }
+      }
+    }
+  }
+}
+
+void read_emission_factors(const FactorFiles& files, recio::TextChannel& out) {
+  load_emission_factors(files);
+  print_emission_factors(out);
+}
+
+void stop_on_factor_errors(recio::TextChannel& out) {
+  if (!factor_error()) return;
+  recio::write(out, kFactorStop);
+  recio::stop_with_code(13);
+}
+
+float emission_factor(int speed_row, int pollutant, int area, int fclass) {
+  return g_factor[speed_row][pollutant][area][fclass];
+}
+
+const AreaTitle& area_title(int area) { return g_title[area]; }
+
+void reset_emission_factors() {
+  for (auto& s : g_factor)
+    for (auto& p : s)
+      for (auto& a : p)
+        for (float& f : a) f = 0.0f;
+  // An area whose file yields no title record says so on its pages.
+  for (int a = 1; a <= kAreas; ++a) {
+    AreaTitle& t = g_title[a];
+    t.fill(' ');
+    constexpr std::string_view kNoTitle = "NO TITLE RECORD IN ";
+    std::size_t at = 0;
+    for (char ch : kNoTitle) t[at++] = ch;
+    for (char ch : kAreaFile[a]) t[at++] = ch;
+  }
+  g_title[0].fill(' ');
+}
+
+}  // namespace emisinv

@@ -1,0 +1,42 @@
+// Emission factors in grams per mile by speed, pollutant, emission-factor
+// area and functional class, read from the five area files in lock step,
+// printed as fifteen pages and tested for missing factors.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "emisinv/region.h"
+#include "recio/recio.h"
+
+namespace emisinv {
+
+inline constexpr int kTopSpeed = 55;     // highest speed row
+inline constexpr int kLowestTested = 3;  // rows 1 and 2 are neither printed nor tested
+
+using AreaTitle = std::array<char, 80>;
+// The five emission-factor files by area; element 0 is unused.
+using FactorFiles = std::array<recio::TextChannel*, kAreas + 1>;
+
+// Reads the three blocks (FREEWAY, ARTERIAL, LOCAL) of the five files,
+// then prints the fifteen pages; a factor of 0.0 at a speed from 3 to 55 is
+// listed and sets the factor error flag.
+void read_emission_factors(const FactorFiles& files, recio::TextChannel& out);
+
+// The two halves of the above.
+void load_emission_factors(const FactorFiles& files);
+void print_emission_factors(recio::TextChannel& out);
+
+// Factor of speed row 1-55, pollutant 1-3, area 1-5 and class 1-3.
+float emission_factor(int speed_row, int pollutant, int area, int fclass);
+// The title kept for an area: the first record of the last block read.
+const AreaTitle& area_title(int area);
+
+// With the factor error flag set: the closing listing line and the stop
+// with return code 13; the VMT file is never read.
+void stop_on_factor_errors(recio::TextChannel& out);
+
+// Every factor back to 0.0, every title back to its no-title text.
+void reset_emission_factors();
+
+}  // namespace emisinv

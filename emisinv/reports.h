@@ -1,0 +1,34 @@
+// The reports: the grid tables (each behind its switch), the area title
+// page, VMT and average speed by county and state, the title page again and
+// kilograms of each pollutant by county and state.
+#pragma once
+
+#include "recio/recio.h"
+
+namespace emisinv {
+
+// The two grid-table switches: set, so a normal run prints neither table.
+inline constexpr bool kSuppressGridVmt = true;
+inline constexpr bool kSuppressGridPollutants = true;
+
+// Rows per heading block of a grid table, less one.
+inline constexpr int kHeadingBlockLimit = 45;
+
+void print_reports(recio::TextChannel& out, bool suppress_grid_vmt,
+                   bool suppress_grid_pollutants);
+
+// The parts of the reports in their order.
+void print_grid_vmt_table(recio::TextChannel& out);
+void print_grid_pollutant_table(recio::TextChannel& out);
+void print_area_title_page(recio::TextChannel& out);
+void print_county_vmt_table(recio::TextChannel& out);
+void print_state_vmt_table(recio::TextChannel& out);
+void print_county_pollutant_table(recio::TextChannel& out);
+void print_state_pollutant_table(recio::TextChannel& out);
+
+// VMT over vehicle-hours, or 0.0 when either is 0.0. County and state sums
+// divide in double and keep a single-precision quotient.
+float average_speed(double vmt, double hours);
+float average_speed(float vmt, float hours);
+
+}  // namespace emisinv

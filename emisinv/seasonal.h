@@ -1,0 +1,23 @@
+// Seasonal VMT factors by county and functional class, read from
+// "seasonal", checked against their range and printed as the first table.
+#pragma once
+
+#include "recio/recio.h"
+
+namespace emisinv {
+
+inline constexpr float kSeasonalLow = 0.85f;
+inline constexpr float kSeasonalHigh = 1.15f;
+
+// Reads the whole file, lists the bad factors (and records whose county
+// code has no row), sets the data error flag for them, then prints the
+// table of all fourteen counties.
+void read_seasonal(recio::TextChannel& in, recio::TextChannel& out);
+
+// Factor of county 1-14 and class 1-3.
+float seasonal_factor(int county, int fclass);
+
+// Every factor back to 1.0.
+void reset_seasonal();
+
+}  // namespace emisinv

@@ -1,0 +1,43 @@
+// The four factor files (VEHFACT, OFFNET, MHOURPCT.FAC, ZFACT) loaded into
+// tables for the run, and their echo in the listing.
+#pragma once
+
+#include "recio/text_channel.h"
+
+namespace netinv {
+
+inline constexpr int kFacilityTypes = 6;
+inline constexpr int kAreaTypes = 6;
+inline constexpr int kClasses = 3;        // functional classes
+inline constexpr int kHourAreaTypes = 5;  // area type 6 is taken as 5
+inline constexpr int kHours = 24;
+inline constexpr int kZoneKeys = 1500;
+
+// Indexed from 1, as the keys are; entry 0 is unused.
+struct FactorTables {
+  float vehfac[kFacilityTypes + 1][kAreaTypes + 1][3];   // VEHFAC: read, not used later
+  float offtot[12 + 1];                                  // OFFTOT: vehicle-miles per county
+  float hourpct[kClasses + 1][kHourAreaTypes + 1][kHours + 1];  // HOURPCT: percent
+  float zonfac[kZoneKeys + 1];                           // ZONFAC: volume multiplier
+};
+
+// The tables of the run, in static storage.
+extern FactorTables factors;
+
+// Start values: every entry 0, every zonal factor 1.0.
+void reset_factor_tables();
+
+struct FactorFiles {
+  recio::TextChannel& vehfact;
+  recio::TextChannel& offnet;
+  recio::TextChannel& hourpct;
+  recio::TextChannel& zfact;
+};
+
+// Resets the tables, then reads the four files to their ends in the order
+// vehicle factors, off-network totals, hourly factors, zonal factors, and
+// echoes the last three to the listing. A record whose key lies outside
+// its table is not stored; it gets one line in the listing instead.
+void load_factor_tables(const FactorFiles& files, recio::TextChannel& listing);
+
+}  // namespace netinv

@@ -1,0 +1,111 @@
+#include "netinv/network.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "recio/console.h"
+#include "recio/layout.h"
+#include "recio/status.h"
+#include "recio/text_word.h"
+#include "recio/transfer.h"
+
+namespace netinv {
+
+Network network;
+
+namespace {
+
+using recio::RecordLayout;
+using recio::Status;
+
+const RecordLayout kColumnOne("A1");
+const RecordLayout kNodeCard("A1,I5,T7,2(1X,F10.0)");
+const RecordLayout kLinkRecord("2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0");
+
+const RecordLayout kBadNodeNumber("'   NODE CARD IGNORED - NODE NUMBER OUT OF RANGE',I11");
+const RecordLayout kNoNodeCard("'   NO NODE CARD IN CONTROL-CARD FILE - NO LINKS READ'");
+const RecordLayout kNothingAfterNodes("'   NO RECORD AFTER THE NODE CARDS - NO LINKS READ'");
+const RecordLayout kTooManyLinks(
+    "' More than 42000 links in the control-card file -- Must Abort'");
+
+constexpr recio::TextWord kNodeMark = recio::TextWord::of("N");
+
+// Reads the next record, looking only at its column 1.
+Status peek(recio::TextFile& cards, bool& node_card) {
+  recio::TextWord first;
+  const Status s = recio::read(cards, kColumnOne, first);
+  node_card = first == kNodeMark;
+  return s;
+}
+
+// Stage 1: skip to the first node card and step back onto it.
+bool find_node_block(recio::TextFile& cards) {
+  bool node_card = false;
+  do {
+    if (peek(cards, node_card) != Status::ok) return false;
+  } while (!node_card);
+  recio::step_back(cards);
+  return true;
+}
+
+// Stage 2: node cards up to and including the separator record.
+bool read_node_cards(recio::TextFile& cards, recio::TextChannel& listing) {
+  for (;;) {
+    bool node_card = false;
+    if (peek(cards, node_card) != Status::ok) return false;
+    if (!node_card) return true;  // the separator, consumed
+    recio::step_back(cards);
+    recio::TextWord mark;
+    std::int32_t node = 0;
+    float x = 0, y = 0;
+    recio::read(cards, kNodeCard, mark, node, x, y);
+    if (node < 1 || node > kMaxNodes) {
+      recio::write(listing, kBadNodeNumber, node);
+      continue;
+    }
+    network.x[node] = x;
+    network.y[node] = y;
+    network.has_card[node] = true;
+  }
+}
+
+// Stage 3: every following record is a link record.
+void read_links(recio::TextFile& cards) {
+  Link in;
+  while (recio::read(cards, kLinkRecord, in.anode, in.bnode, in.area, in.distance,
+                     in.speed_field, in.facility, in.lanes, in.zone, in.capacity,
+                     in.volume) == Status::ok) {
+    if (in.facility == 7 || in.facility == 9) continue;
+    if (in.facility > 6) in.facility = 5;
+    if (in.lanes != 0) in.capacity = in.capacity / (in.lanes * 10.0f);
+    if (network.link_count == kMaxLinks) {
+      recio::write(recio::console(), kTooManyLinks);
+      recio::stop(1);
+    }
+    network.links[network.link_count++] = in;
+  }
+}
+
+}  // namespace
+
+void reset_network() {
+  std::memset(network.x, 0, sizeof network.x);
+  std::memset(network.y, 0, sizeof network.y);
+  std::memset(network.has_card, 0, sizeof network.has_card);
+  network.link_count = 0;
+}
+
+void read_network(recio::TextFile& cards, recio::TextChannel& listing) {
+  reset_network();
+  if (!find_node_block(cards)) {
+    recio::write(listing, kNoNodeCard);
+    return;
+  }
+  if (!read_node_cards(cards, listing)) {
+    recio::write(listing, kNothingAfterNodes);
+    return;
+  }
+  read_links(cards);
+}
+
+}  // namespace netinv

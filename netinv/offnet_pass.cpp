@@ -1,0 +1,36 @@
+#include "netinv/offnet_pass.h"
+
+#include <cstdint>
+
+#include "netinv/builtin_tables.h"
+#include "netinv/cell_tables.h"
+#include "netinv/factor_tables.h"
+#include "netinv/vmt_codes.h"
+#include "recio/vmt_record.h"
+
+namespace netinv {
+
+void run_offnet_pass(recio::RecordFile& vmt) {
+  for (int i = 1; i <= kGridEast; ++i) {
+    for (int j = 1; j <= kGridNorth; ++j) {
+      for (int s = 1; s <= kSlots; ++s) {
+        const int c = cells.cslot[i][j][s];
+        if (c == 0) continue;
+        const std::int16_t codes = class_codes(c, CTYST[c], 3, OFFAT[c]);
+        for (int h = 1; h <= kHours; ++h) {
+          float ovmt = 0.0f;
+          if (cells.ctyvmt[c] != 0.0f)
+            ovmt = cells.netvmt[i][j][s][h] / cells.ctyvmt[c] * factors.offtot[c];
+          float speed = 0.0f;
+          if (cells.locvht[i][j][s][h] != 0.0f)
+            speed = cells.locvmt[i][j][s][h] / cells.locvht[i][j][s][h];
+          if (speed == 0.0f) speed = OFFSPD[c];
+          recio::write(vmt, recio::VmtRecord{grid_code(i, j), codes, hundredths32(ovmt),
+                                             hundredths16(speed), static_cast<std::int16_t>(h)});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace netinv

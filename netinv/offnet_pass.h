@@ -1,0 +1,17 @@
+// The off-network pass: each county's off-network total spread over the
+// occupied county slots of the 33 x 41 grid by their share of the county's
+// arterial and local VMT, at the local-road speed of the cell.
+#pragma once
+
+#include "recio/record_file.h"
+
+namespace netinv {
+
+inline constexpr int kGridEast = 33;
+inline constexpr int kGridNorth = 41;
+
+// One record per occupied slot and hour, after the link records. A county
+// with no arterial or local VMT (CTYVMT 0) gets OVMT 0.
+void run_offnet_pass(recio::RecordFile& vmt);
+
+}  // namespace netinv

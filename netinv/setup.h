@@ -1,0 +1,27 @@
+// The console dialogue and the file set-up: the two names asked for, the
+// seven files tested and opened in their order.
+#pragma once
+
+#include "recio/files.h"
+#include "recio/record_file.h"
+
+namespace netinv {
+
+struct RunFiles {
+  recio::TextFile* cards;    // the control-card file
+  recio::RecordFile* vmt;    // the VMT link-segment file, created new
+  recio::TextFile* listing;  // INVENT.PRT, created anew
+  recio::TextFile* vehfact;
+  recio::TextFile* offnet;
+  recio::TextFile* zfact;
+  recio::TextFile* hourpct;  // MHOURPCT.FAC
+};
+
+// Asks for the control-card and output file names (a blank name is asked
+// for again) and opens the files. End of input at a prompt: the plain stop
+// (status 0). A missing control-card or factor file, or an output file that
+// exists already: its message and the stop with status 1, leaving the files
+// created so far.
+RunFiles set_up_files();
+
+}  // namespace netinv

@@ -1,0 +1,89 @@
+#include "netinv/spdest.h"
+
+#include <cmath>
+
+namespace netinv {
+namespace {
+
+constexpr int kFacilityTypes = 9;
+constexpr int kAreaTypes = 6;
+
+// Rows are facility types 1 to 9, columns area types 1 to 6.
+constexpr float kSignalsPerMile[kFacilityTypes][kAreaTypes] = {
+    {0, 0, 0, 0, 0, 0},        {9, 6, 3, 1, 0.5f, 0.3f}, {10, 7, 4, 2, 1, 0.5f},
+    {11, 8, 5, 3, 2, 1},       {12, 9, 6, 4, 3, 2},      {13, 10, 7, 5, 4, 3},
+    {0, 0, 0, 0, 0, 0},        {0, 0, 0, 0, 0, 0},       {0, 0, 0, 0, 0, 0},
+};
+constexpr float kSpeedLimit[kFacilityTypes][kAreaTypes] = {
+    {50, 55, 55, 55, 55, 55}, {35, 40, 40, 45, 55, 55}, {30, 30, 35, 40, 50, 55},
+    {25, 25, 30, 35, 45, 50}, {20, 20, 25, 30, 40, 45}, {15, 15, 20, 25, 35, 40},
+    {15, 15, 15, 18, 19, 20}, {20, 25, 25, 30, 30, 30}, {17, 18, 20, 25, 30, 35},
+};
+constexpr float kMinimumSpeed[kFacilityTypes][kAreaTypes] = {
+    {10, 14, 14, 14, 19, 19}, {9, 12, 12, 12, 17, 17}, {8, 10, 10, 10, 15, 15},
+    {8, 10, 10, 10, 15, 15},  {5, 8, 8, 8, 13, 14},    {5, 8, 8, 8, 11, 12},
+    {0, 0, 0, 0, 0, 0},       {10, 10, 10, 10, 15, 15}, {0, 0, 0, 0, 0, 0},
+};
+// Freeway speed at capacity, by area type.
+constexpr float kFreewayCapacitySpeed[kAreaTypes] = {20, 25, 25, 25, 30, 30};
+
+float freeway_speed(float tl, float fc, float ms, float v, float c, float n) {
+  const float l = std::log((3600.0f / fc - tl) / 0.4f);
+  // No capacity: the ratio is taken as 0, the zero-volume end of the curve.
+  if (c * n == 0.0f) return 3600.0f / (tl + 0.4f);
+  const float vc = v / (c * n);
+  if (vc <= 1.0f) return 3600.0f / (tl + 0.4f * std::exp(v / n * l / c));
+  if (vc <= 1.4f) {
+    float speed = 3600.0f / (tl + 0.4f * std::exp(std::pow(v / n / c, 0.5f) * l));
+    if (ms > speed) speed = ms;
+    return speed;
+  }
+  return ms;
+}
+
+float signalled_speed(float tl, float sg, float ms, float v, float c, float n) {
+  const float s0 = 3600.0f / (tl + 12.5f * sg);
+  float d;
+  if (sg < 5.5f)
+    d = ((-0.336f * sg + 3.905f) * sg - 16.116f) * sg;
+  else
+    d = 0.69f * sg - 30.14f;
+  float vc = 0.0f;
+  if (c * n != 0.0f) vc = v / (c * n);
+  float speed;
+  if (vc <= 0.8f) {
+    speed = s0;
+    if (n != 0.0f) speed = d * v / (n * 3600.0f) + s0;
+  } else if (vc <= 1.4f) {
+    const float b = (c * 0.8f / 3600.0f * d - ms + s0) / (-0.6f);
+    const float a0 = c / 3600.0f * d * 1.867f - ms * 1.333f + s0 * 2.333f;
+    speed = vc * b + a0;
+    if (ms > speed) speed = ms;
+  } else {
+    speed = ms;
+  }
+  return speed * 0.9f;
+}
+
+}  // namespace
+
+float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {
+  // Compare as reals before the cut so that no value can overflow an int.
+  if (!(facility >= 1.0f && facility < kFacilityTypes + 1.0f)) return 0.0f;
+  if (!(area >= 1.0f && area < kAreaTypes + 1.0f)) return 0.0f;
+  const int ft = static_cast<int>(facility) - 1;
+  const int at = static_cast<int>(area) - 1;
+
+  const float sl = kSpeedLimit[ft][at];
+  const float ms = kMinimumSpeed[ft][at];
+  const float tl = 3600.0f / sl;
+  float speed;
+  if (ft == 0)
+    speed = freeway_speed(tl, kFreewayCapacitySpeed[at], ms, volume, lane_capacity, lanes);
+  else
+    speed = signalled_speed(tl, kSignalsPerMile[ft][at], ms, volume, lane_capacity, lanes);
+  if (ms > speed) speed = ms;
+  return speed;
+}
+
+}  // namespace netinv

@@ -1,0 +1,18 @@
+// SPDEST: the average operating speed of one link in one hour, from the
+// built-in speed model (speed limits, signals per mile, minimum speeds and
+// the freeway speed at capacity).
+#pragma once
+
+namespace netinv {
+
+// Speed in miles per hour. `facility` (1 to 9) and `area` (1 to 6) are
+// whole numbers handed over as reals and truncated to table indices;
+// `volume` is vehicles per hour on the link, `lane_capacity` the hourly
+// capacity of one lane, `lanes` the number of lanes.
+//
+// A zero capacity times lanes is taken as a volume/capacity ratio of 0 on
+// every facility type (the freeway curve then gives its zero-volume speed).
+// Types outside the tables give 0; the link pass never passes them.
+float spdest(float facility, float area, float volume, float lane_capacity, float lanes);
+
+}  // namespace netinv

@@ -1,0 +1,123 @@
+// netinv then emisinv on the example region, as a user runs them: the VMT
+// file that netinv writes is read whole by emisinv, and the county totals of
+// the report are the decoded records of the counted state.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emisinv/region.h"
+#include "emisinv/reset.h"
+#include "emisinv/seasonal.h"
+#include "emisinv/vmt_pass.h"
+#include "memory_channel.h"
+#include "scratch.h"
+
+namespace emisinv_test {
+namespace {
+
+const std::string kNetinv = NETINV_PATH;
+const std::string kEmisinv = EMISINV_PATH;
+const std::filesystem::path kRegion = EXAMPLE_REGION;
+
+// Every record of a VMT file.
+std::vector<recio::VmtRecord> records_of(const std::filesystem::path& file) {
+  std::vector<recio::VmtRecord> all;
+  recio::RecordFile& f = recio::open_records(file.string(), recio::OpenMode::existing);
+  recio::VmtRecord r;
+  while (recio::read(f, r) == recio::Status::ok) all.push_back(r);
+  recio::close(f);
+  return all;
+}
+
+// The TOTAL column (VMT in thousands) of the fourteen county rows and the
+// total row of the county VMT table.
+std::vector<double> printed_county_totals(const std::string& report) {
+  std::vector<double> totals;
+  std::size_t at = report.find("COUNTY VMT AND AVERAGE");
+  if (at == std::string::npos) return totals;
+  at = report.find(std::string(78, '-'), at);
+  at = report.find("\r\n", at) + 2;
+  for (int k = 1; k <= emisinv::kCountyTotal; ++k) {
+    if (k == emisinv::kCountyTotal) at = report.find("\r\n", at) + 2;  // the two blanks
+    const std::string row = report.substr(at, report.find("\r\n", at) - at);
+    EXPECT_EQ(row.substr(1, 8), emisinv::kCountyLabel[k]);
+    totals.push_back(std::atof(row.substr(60, 10).c_str()));
+    at = report.find("\r\n", at) + 2;
+  }
+  return totals;
+}
+
+TEST(Chain, NetinvThenEmisinvOnTheExampleRegion) {
+  ASSERT_TRUE(std::filesystem::exists(kRegion / "TRNPLN.IN")) << kRegion;
+  Scratch scratch;
+  scratch.copy_from(kRegion);
+  std::filesystem::remove(scratch.path("chain.vmt"));
+
+  const RunResult net = scratch.run(kNetinv, "TRNPLN.IN\nchain.vmt\n");
+  ASSERT_EQ(net.status, 0) << net.out << net.err;
+  EXPECT_EQ(net.out.find(" No "), std::string::npos) << net.out;
+  EXPECT_EQ(net.out.find("Already Exists"), std::string::npos) << net.out;
+  const std::vector<recio::VmtRecord> records = records_of(scratch.path("chain.vmt"));
+  ASSERT_FALSE(records.empty());
+
+  const RunResult emis = scratch.run(kEmisinv, "chain.vmt\nchain.prt\n");
+  ASSERT_EQ(emis.status, 0) << emis.out << emis.err;
+  EXPECT_TRUE(emis.out.ends_with("\r\nStop - Program terminated.\r\n\r\n")) << emis.out;
+  const std::string report = scratch.read("chain.prt");
+  EXPECT_EQ(report.find("IN VMT DATA"), std::string::npos);
+  EXPECT_EQ(report.find("MISSING EMISSIONS FACTOR"), std::string::npos);
+
+  // The seasonal factors of the region, as the program holds them.
+  emisinv::reset_run();
+  {
+    recio::TextFile& seasonal =
+        recio::open_text(scratch.path("seasonal").string(), recio::OpenMode::existing);
+    MemoryChannel listing;
+    emisinv::read_seasonal(seasonal, listing);
+    recio::close(seasonal);
+  }
+
+  // Each county's adjusted VMT, summed from the decoded records: state 2
+  // only, county 10 left out.
+  std::vector<double> county(emisinv::kCountyTotal + 1, 0.0);
+  float tvmt = 0.0f;
+  for (const recio::VmtRecord& r : records) {
+    const recio::VmtFields f = recio::decode(r);
+    ASSERT_GE(f.county, 1);
+    ASSERT_LE(f.county, emisinv::kCounties);
+    ASSERT_GE(f.fclass, 1);
+    ASSERT_LE(f.fclass, emisinv::kClasses);
+    if (f.state != 2 || f.county == 10) continue;
+    const float v = emisinv::seasonal_factor(f.county, f.fclass) * f.vmt;
+    county[f.county] += v;
+    county[emisinv::kCountyTotal] += v;
+    tvmt += v;
+  }
+  EXPECT_GT(county[emisinv::kCountyTotal], 0.0);
+  EXPECT_EQ(county[10], 0.0);
+
+  // The pass itself gives exactly these sums.
+  {
+    MemoryChannel lines;
+    for (const recio::VmtRecord& r : records) emisinv::add_record(r, lines);
+    EXPECT_EQ(lines.written(), "");
+    for (int k = 1; k <= emisinv::kCountyTotal; ++k)
+      EXPECT_EQ(emisinv::sums().county_vmt[k][emisinv::kTotalSlot], county[k]) << k;
+  }
+
+  // And the printed table shows them, in thousands to one decimal.
+  const std::vector<double> printed = printed_county_totals(report);
+  ASSERT_EQ(printed.size(), static_cast<std::size_t>(emisinv::kCountyTotal));
+  for (int k = 1; k <= emisinv::kCountyTotal; ++k)
+    EXPECT_NEAR(printed[k - 1], county[k] / 1000.0, 0.05 + 1e-9) << emisinv::kCountyLabel[k];
+
+  const std::size_t at = emis.out.find(" TVMT=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::atof(emis.out.substr(at + 6, 10).c_str()), tvmt, 0.5f);
+}
+
+}  // namespace
+}  // namespace emisinv_test

@@ -1,0 +1,81 @@
+// Runs the real netinv binary in a scratch working directory with standard
+// input from a file, and reads back what it left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recio/vmt_record.h"
+
+namespace netinv::testing {
+
+struct RunResult {
+  std::string out;  // standard output, bytes as written
+  std::string err;
+  int status = -1;  // exit status, -1 when killed by a signal
+};
+
+// A fresh empty working directory for one test.
+class Scratch {
+ public:
+  Scratch();
+  const std::string& dir() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void write(const std::string& name, const std::string& content) const;
+  bool exists(const std::string& name) const;
+  std::string read(const std::string& name) const;
+  std::vector<std::string> files() const;  // names, sorted
+
+  // netinv with `input` as its standard input.
+  RunResult run(const std::string& input) const;
+
+  // The VMT records of a file, framing checked (file mark, 12-byte records,
+  // end mark); a file of 0 bytes holds none.
+  std::vector<recio::VmtRecord> vmt(const std::string& name) const;
+
+ private:
+  std::string dir_;
+};
+
+// Console bytes of a dialogue whose records (carriage-control character
+// taken off) were shown in this order, ended by the stop.
+std::string shown(const std::vector<std::string>& records);
+
+// Texts of the system, as shown on the console.
+inline const std::string kCardsPrompt = "Please enter the filename of the TRANPLAN control cards:";
+inline const std::string kOutputPrompt = "Please enter the filename for your output file:";
+inline const std::string kInvalidName = "Invalid filename, please try again.";
+
+// Records of the control-card file.
+std::string node_card(int node, int x, int y);
+std::string link_record(int anode, int bnode, int area, const char* distance, int facility,
+                        int lanes, int zone, int capacity, int volume);
+
+}  // namespace netinv::testing
+
+namespace netinv::testing {
+
+// The input files of a run, written by `write_to`.
+struct Region {
+  std::string cards;    // TRNPLN.IN
+  std::string vehfact;  // VEHFACT
+  std::string offnet;   // OFFNET
+  std::string hourpct;  // MHOURPCT.FAC
+  std::string zfact;    // ZFACT
+  void write_to(const Scratch& s) const;
+};
+
+// Hourly factors used by the small regions of the tests: 2 percent in
+// every hour but hour 3 (0), hour 8 (10) and hour 17 (12); 64 in all.
+float test_hour_percent(int hour);
+std::string hour_record(int fclass, int area);
+
+// Factor files for the small test networks: one OFFNET total (county 5,
+// 3.2 thousand), hourly factors for every class at area type 1, no
+// vehicle or zonal factors.
+Region small_region(const std::string& cards);
+
+// The reply lines that name TRNPLN.IN and out.vmt.
+inline const std::string kReplies = "TRNPLN.IN\nout.vmt\n";
+
+}  // namespace netinv::testing

@@ -1,0 +1,83 @@
+#include "netinv/spdest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using netinv::spdest;
+
+// Speed as the VMT file carries it, in hundredths of a mile per hour.
+int hundredths(float speed) { return static_cast<int>(speed * 100.0f + 0.5f); }
+
+struct Row {
+  float facility, area, volume, capacity, lanes;
+  int expected;  // hundredths of a mile per hour
+};
+
+TEST(Spdest, ReferenceRows) {
+  const Row rows[] = {
+      {1, 1, 0, 2000, 2, 4972},    {1, 2, 1000, 1000, 2, 5066}, {1, 1, 2000, 1000, 2, 2000},
+      {1, 2, 2400, 1000, 2, 1842}, {1, 2, 2800, 1000, 2, 1400}, {3, 3, 0, 800, 2, 2120},
+      {3, 3, 800, 800, 2, 1885},   {3, 3, 1280, 800, 2, 1744},  {3, 3, 1600, 800, 2, 1462},
+      {3, 3, 2400, 800, 2, 1000},
+      // The formulas give 33.144974; the rounded 33.15 once printed for
+      // this row was rounded twice.
+      {2, 4, 600, 900, 1, 3314},   {5, 1, 100, 500, 1, 927},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.facility << " " << r.area << " " << r.volume);
+    EXPECT_EQ(hundredths(spdest(r.facility, r.area, r.volume, r.capacity, r.lanes)), r.expected);
+  }
+  EXPECT_NEAR(spdest(2, 4, 600, 900, 1), 33.144974f, 1e-5f);
+}
+
+TEST(Spdest, FreewayAtCapacityGivesCapacitySpeed) {
+  EXPECT_NEAR(spdest(1, 1, 2000, 1000, 2), 20.0f, 1e-3f);
+  EXPECT_NEAR(spdest(1, 5, 3000, 1500, 2), 30.0f, 1e-3f);
+}
+
+TEST(Spdest, AboveRatioOnePointFourGivesMinimumSpeedExactly) {
+  const float minimum[5][5] = {{10, 14, 14, 14, 19},
+                               {9, 12, 12, 12, 17},
+                               {8, 10, 10, 10, 15},
+                               {8, 10, 10, 10, 15},
+                               {5, 8, 8, 8, 13}};
+  for (int ft = 1; ft <= 5; ++ft)
+    for (int at = 1; at <= 5; ++at)
+      EXPECT_EQ(spdest(float(ft), float(at), 1500, 500, 2), minimum[ft - 1][at - 1])
+          << ft << " " << at;
+}
+
+TEST(Spdest, RatioEdgeOfFirstBandAndJustAbove) {
+  const float at_edge = spdest(3, 3, 1280, 800, 2);  // ratio exactly 0.8
+  const float first_band = (-0.0f + 3600.0f / (3600.0f / 35.0f + 12.5f * 4.0f));
+  EXPECT_LT(at_edge, first_band * 0.9f);  // the volume term applied
+  const float above = spdest(3, 3, 1281, 800, 2);
+  EXPECT_NEAR(above, at_edge, 0.02f);
+}
+
+TEST(Spdest, NoSignalsGivesNinetyPercentOfSpeedLimit) {
+  EXPECT_NEAR(spdest(8, 2, 100, 1000, 2), 0.9f * 25.0f, 1e-4f);
+  EXPECT_NEAR(spdest(7, 6, 0, 1000, 1), 0.9f * 20.0f, 1e-4f);
+}
+
+TEST(Spdest, ZeroCapacityTakesRatioZero) {
+  // Non-freeway: the volume term stays, the ratio is 0.
+  EXPECT_EQ(spdest(3, 3, 0, 0, 2), spdest(3, 3, 0, 800, 2));
+  // Freeway: the zero-volume end of the curve, never a division by zero.
+  const float free_flow = spdest(1, 1, 0, 2000, 2);
+  EXPECT_EQ(spdest(1, 1, 5000, 0, 2), free_flow);
+  EXPECT_EQ(spdest(1, 1, 0, 0, 2), free_flow);
+  EXPECT_EQ(spdest(1, 1, 500, 1000, 0), free_flow);
+}
+
+TEST(Spdest, TypesOutsideTheTablesGiveZero) {
+  EXPECT_EQ(spdest(0, 1, 10, 100, 1), 0.0f);
+  EXPECT_EQ(spdest(10, 1, 10, 100, 1), 0.0f);
+  EXPECT_EQ(spdest(1, 7, 10, 100, 1), 0.0f);
+  EXPECT_EQ(spdest(1, NAN, 10, 100, 1), 0.0f);
+}
+
+}  // namespace
