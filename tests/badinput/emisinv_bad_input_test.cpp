@@ -238,6 +238,17 @@ std::vector<Case> cases() {
        .console = {"Printed Output filename names an input file, please try again.",
                    "Printed Output filename names an input file, please try again.", kTvmtGood + kStop},
        .created = report});
+
+  // ------------------------------------------------------------ full disk
+  // The run under a file-size limit: a write past it fails (EFBIG).
+  // The report goes out when the file is closed at the stop, after the
+  // stop text: the console shows it, the exit status is 1 all the same.
+  add({.name = "PrintedOutputCannotBeWritten", .limits = {.file_size = 4096}, .status = 1,
+       .console = {kTvmtGood + kStop}, .report = "F6402: WRITE(report.txt)", .created = report,
+       .check = [](const Scratch& s, const RunResult& r) {
+         EXPECT_TRUE(contains(r.err, "File too large")) << r.err;
+         EXPECT_EQ(s.read("report.txt").size(), 4096u);
+       }});
   return t;
 }
 

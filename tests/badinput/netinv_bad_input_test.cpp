@@ -227,6 +227,37 @@ std::vector<Case> cases() {
          EXPECT_TRUE(s.read("INVENT.PRT").starts_with("   OFF NETWORK COUNTY CONTROL TOTALS\r\n"));
          EXPECT_EQ(s.read("INVENT.PRT").size(), 635u);
        }});
+
+  // ------------------------------------------------------------ full disk
+  // The run under a file-size limit: a write past it fails (EFBIG).
+  add({.name = "VmtFileCannotBeWrittenAtTheEnd",  // 1010 bytes are due at the close
+       .limits = {.file_size = 700}, .status = 1, .report = "F6402: WRITE(out.vmt)",
+       .created = kOutputs, .check = [](const Scratch& s, const RunResult& r) {
+         EXPECT_TRUE(contains(r.err, "File too large")) << r.err;
+         EXPECT_TRUE(s.read("INVENT.PRT").ends_with(summary(2, 0)));
+         EXPECT_EQ(s.read("out.vmt").size(), 700u);  // cut at the limit, without its end mark
+       }});
+  add({.name = "VmtFileCannotBeWrittenDuringTheLinkPass",  // 300 links: 100 kB of records
+       .spoil = [](Files& fs) {
+         std::string links;
+         for (int i = 0; i < 150; ++i) links += lines({kLink1, kLink2});
+         fs["TRNPLN.IN"] = replaced(fs["TRNPLN.IN"], lines({kLink1, kLink2}), links);
+       },
+       .limits = {.file_size = 20000}, .status = 1, .report = "F6402: WRITE(out.vmt)",
+       .created = kOutputs, .check = [](const Scratch& s, const RunResult&) {
+         EXPECT_FALSE(contains(s.read("INVENT.PRT"), "RECORDS READ"));  // no run summary
+         EXPECT_EQ(s.read("out.vmt").size(), 20000u);
+       }});
+  add({.name = "ListingCannotBeWritten",  // 72 zonal factors: a listing of 1931 bytes
+       .spoil = [](Files& fs) {
+         for (int zone = 2; zone <= 72; ++zone) fs["ZFACT"] += lines({std::string(4 - (zone > 9), ' ') + std::to_string(zone) + "       1.0"});
+       },
+       .limits = {.file_size = 1200}, .status = 1, .report = "F6402: WRITE(INVENT.PRT)",
+       .created = kOutputs, .check = [](const Scratch& s, const RunResult&) {
+         EXPECT_EQ(s.read("INVENT.PRT").size(), 1200u);
+         EXPECT_EQ(s.read("out.vmt").size(), vmt_bytes(72));  // still closed with its end mark
+         EXPECT_TRUE(s.read("out.vmt").ends_with("\x82"));
+       }});
   return t;
 }
 
