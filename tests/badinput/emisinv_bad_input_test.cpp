@@ -210,7 +210,8 @@ std::vector<Case> cases() {
   // ------------------------------------------------------ the VMT framing
   add({.name = "VmtFileWithABadMark",
        .spoil = [](Files& fs) { fs["out.vmt"] = "this is a text file\r\n"; },
-       .status = 1, .report = "F6201: READ(out.vmt)", .created = report});
+       .status = 1, .report = "F6201: READ(out.vmt)", .created = report,
+       .check = report_has({"SEASONAL VMT FACTORS BY COUNTY", "EMISSION FACTORS BY SPEED AND POLLUTANT"})});
   add({.name = "VmtLengthBytesDisagree",
        .spoil = [](Files& fs) { fs["out.vmt"] = vmt_file(kRecord1 + kRecord2.substr(0, 13) + "\x0b"); },
        .status = 1, .report = "F6202: READ(out.vmt)", .created = report});

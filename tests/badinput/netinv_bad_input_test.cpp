@@ -231,7 +231,7 @@ std::vector<Case> cases() {
   // ------------------------------------------------------------ full disk
   // The run under a file-size limit: a write past it fails (EFBIG).
   add({.name = "VmtFileCannotBeWrittenAtTheEnd",  // 1010 bytes are due at the close
-       .limits = {.file_size = 700}, .status = 1, .report = "F6402: WRITE(out.vmt)",
+       .limits = {.file_size = 700}, .status = 1, .console = {kStop}, .report = "F6402: WRITE(out.vmt)",
        .created = kOutputs, .check = [](const Scratch& s, const RunResult& r) {
          EXPECT_TRUE(contains(r.err, "File too large")) << r.err;
          EXPECT_TRUE(s.read("INVENT.PRT").ends_with(summary(2, 0)));
