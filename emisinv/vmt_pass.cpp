@@ -28,11 +28,9 @@ const recio::RecordLayout kDataStop("' EXECUTION TERMINATED BECAUSE OF VMT DATA 
 
 bool in_range(int v, int low, int high) { return v >= low && v <= high; }
 
-void add_slot(double (&row)[kTotalSlot + 1], int fclass, float v) {
-  row[fclass] += v;
-  row[kTotalSlot] += v;
-}
-void add_slot(float (&row)[kTotalSlot + 1], int fclass, float v) {
+// Adds to a class slot and the total slot, in the precision of the row.
+template <class Sum>
+void add_slot(Sum (&row)[kTotalSlot + 1], int fclass, float v) {
   row[fclass] += v;
   row[kTotalSlot] += v;
 }

@@ -29,7 +29,7 @@ constexpr float kKmPerMile = 1.6093f;
 // The 33 x 41 grid of 5-km cells, in kilometres, less a margin.
 constexpr double kWest = 391.0, kEast = 554.0, kSouth = 4296.0, kNorth = 4499.0;
 
-// A small, fully specified generator, so that every platform gives the same
+// A small generator written out in full, so that every platform gives the same
 // region for a seed.
 class Random {
  public:
@@ -52,17 +52,23 @@ class Random {
 // Counties as bands, south to north, in a west and an east column; each
 // with its first factor zone and number of zones (zones are numbered so
 // that the program's zone-to-county table gives the county back).
+// The bands of the two columns are staggered by half a band, so that no
+// two county corners lie close together.
 struct CountyBand {
   int county, first_zone, zones;
+  double height;  // share of the study area's height
 };
-constexpr CountyBand kWestColumn[] = {{3, 13, 6}, {2, 19, 11}, {5, 1, 12}, {4, 30, 10}, {1, 40, 12}};
-constexpr CountyBand kEastColumn[] = {{8, 68, 4}, {7, 63, 5}, {6, 58, 5}, {9, 52, 6}, {10, 72, 1}};
-constexpr int kWestZones = 51, kEastZones = 21, kZones = 72;
+constexpr CountyBand kWestColumn[] = {
+    {3, 13, 6, 0.2}, {2, 19, 11, 0.2}, {5, 1, 12, 0.2}, {4, 30, 10, 0.2}, {1, 40, 12, 0.2}};
+constexpr CountyBand kEastColumn[] = {
+    {8, 68, 4, 0.1}, {7, 63, 5, 0.2}, {6, 58, 5, 0.2}, {9, 52, 6, 0.2}, {10, 72, 1, 0.3}};
+constexpr double kWestShare = 0.55;  // of the study area's width
+constexpr int kZones = 72;
 
 struct Options {
-  int nodes = 300;
-  int links = 800;
-  std::uint64_t seed = 1;
+  int nodes = 300;  // the defaults make the bundled region examples/region
+  int links = 700;
+  std::uint64_t seed = 3;
   std::string out = ".";
 };
 
@@ -87,14 +93,12 @@ struct StudyArea {
 int zone_at(const StudyArea& s, double x, double y) {
   const double fx = std::clamp((x - s.west) / s.width, 0.0, 0.999999);
   const double fy = std::clamp((y - s.south) / s.height, 0.0, 0.999999);
-  const double west_share = static_cast<double>(kWestZones) / kZones;
-  const bool west = fx < west_share;
+  const bool west = fx < kWestShare;
   const CountyBand* bands = west ? kWestColumn : kEastColumn;
-  const int total = west ? kWestZones : kEastZones;
-  const double col_fx = west ? fx / west_share : (fx - west_share) / (1.0 - west_share);
+  const double col_fx = west ? fx / kWestShare : (fx - kWestShare) / (1.0 - kWestShare);
   double below = 0;
   for (int i = 0; i < 5; ++i) {
-    const double share = static_cast<double>(bands[i].zones) / total;
+    const double share = bands[i].height;
     if (fy < below + share || i == 4) {
       const int strip = std::min(bands[i].zones - 1, static_cast<int>(col_fx * bands[i].zones));
       return bands[i].first_zone + strip;
@@ -106,8 +110,8 @@ int zone_at(const StudyArea& s, double x, double y) {
 
 int area_type_at(const StudyArea& s, double x, double y) {
   // The centre of the business district lies in the middle of county 5.
-  const double cx = s.west + s.width * (kWestZones / 2.0 / kZones);
-  const double cy = s.south + s.height * ((6 + 11 + 6) / 51.0);
+  const double cx = s.west + s.width * (kWestShare / 2);
+  const double cy = s.south + s.height * 0.5;
   const double r = std::hypot(x - cx, y - cy) / std::hypot(s.width, s.height);
   if (r < 0.05) return 1;
   if (r < 0.13) return 2;
@@ -150,6 +154,37 @@ struct Network {
   int centroids = 0;
 };
 
+// A zone narrower than the lattice may hold no node: the node nearest to
+// the zone's middle then joins it, so that every zone has links.
+void give_every_zone_a_node(const StudyArea& s, std::vector<Node>& nodes) {
+  std::vector<int> count(kZones + 1, 0);
+  for (const Node& n : nodes) ++count[static_cast<std::size_t>(n.zone)];
+  constexpr int kSamples = 400;
+  for (int z = 1; z <= kZones; ++z) {
+    if (count[static_cast<std::size_t>(z)] > 0) continue;
+    double sx = 0, sy = 0;
+    int inside = 0;
+    for (int i = 0; i < kSamples; ++i)
+      for (int j = 0; j < kSamples; ++j) {
+        const double x = s.west + (i + 0.5) * s.width / kSamples;
+        const double y = s.south + (j + 0.5) * s.height / kSamples;
+        if (zone_at(s, x, y) == z) sx += x, sy += y, ++inside;
+      }
+    if (inside == 0) continue;
+    sx /= inside;
+    sy /= inside;
+    Node* best = nullptr;
+    for (Node& n : nodes)
+      if (count[static_cast<std::size_t>(n.zone)] > 1 &&
+          (!best || std::hypot(n.x - sx, n.y - sy) < std::hypot(best->x - sx, best->y - sy)))
+        best = &n;
+    if (!best) continue;
+    --count[static_cast<std::size_t>(best->zone)];
+    best->zone = z;
+    ++count[static_cast<std::size_t>(z)];
+  }
+}
+
 Network make_network(const Options& o, Random& rnd, StudyArea& study) {
   Network net;
   net.centroids = std::max(2, o.nodes / 25);
@@ -175,6 +210,7 @@ Network make_network(const Options& o, Random& rnd, StudyArea& study) {
     at[static_cast<std::size_t>(j * cols + i)] = static_cast<int>(net.nodes.size());
     net.nodes.push_back({base + k, x, y, zone_at(study, x, y), area_type_at(study, x, y)});
   }
+  give_every_zone_a_node(study, net.nodes);
   auto node_at = [&](int i, int j) {
     if (i < 0 || j < 0 || i >= cols || j >= rows) return -1;
     return at[static_cast<std::size_t>(j * cols + i)];
@@ -227,8 +263,8 @@ LinkRecord link_between(const Network& net, int a, int b, int facility, Random& 
   const double urban = (7 - na.area_type) / 6.0;  // 1 in the centre, 1/6 at the edge
   double per_lane = 0, daily = 0;
   switch (facility) {
-    case 1: r.lanes = rnd.pick(2, 4); per_lane = 2000; daily = rnd.between(12000, 30000) * r.lanes * (0.5 + urban); break;
-    case 2: r.lanes = rnd.pick(2, 3); per_lane = 1600; daily = rnd.between(6000, 15000) * r.lanes * (0.5 + urban); break;
+    case 1: r.lanes = rnd.pick(2, 4); per_lane = 2000; daily = rnd.between(9000, 20000) * r.lanes * (0.5 + urban); break;
+    case 2: r.lanes = rnd.pick(2, 3); per_lane = 1600; daily = rnd.between(5000, 12000) * r.lanes * (0.5 + urban); break;
     case 3: r.lanes = rnd.pick(2, 3); per_lane = 900; daily = rnd.between(3000, 8000) * r.lanes * (0.5 + urban); break;
     case 4: r.lanes = rnd.pick(1, 2); per_lane = 800; daily = rnd.between(2500, 7000) * r.lanes * (0.5 + urban); break;
     default: r.lanes = rnd.pick(1, 2); per_lane = 600; daily = rnd.between(300, 4000) * r.lanes * (0.4 + urban); break;
@@ -301,7 +337,7 @@ void write_control_cards(const Options& o, const Network& net, Random& rnd) {
       if (r.facility >= 5 && rnd.chance(0.02)) r.facility = 8;
       if (rnd.chance(0.004)) r.lanes = 0;
       if (rnd.chance(0.006)) r.volume = 0;
-      if (r.lanes == 0 || r.volume == 0 || (r.facility == 5 && r.anode < 1700)) ++bypassed;
+      if (r.lanes == 0 || r.volume == 0 || ((r.facility == 5 || r.facility == 8) && r.anode < 1700)) ++bypassed;
       write_link(f, r);
       ++stored;
     }
@@ -315,12 +351,16 @@ void write_control_cards(const Options& o, const Network& net, Random& rnd) {
 void write_factor_files(const Options& o, Random& rnd) {
   FILE* f = create(o, "VEHFACT");
   for (int ft = 1; ft <= 6; ++ft)
-    for (int at = 1; at <= 6; ++at)
-      std::fprintf(f, "%10d%10d%10.3f%10.3f\r\n", ft, at, rnd.between(0.9, 1.1), rnd.between(0.9, 1.1));
+    for (int at = 1; at <= 6; ++at) {
+      // One draw per statement: the order of a call's arguments is not fixed.
+      const double first = rnd.between(0.9, 1.1);
+      const double second = rnd.between(0.9, 1.1);
+      std::fprintf(f, "%10d%10d%10.3f%10.3f\r\n", ft, at, first, second);
+    }
   std::fclose(f);
 
   // Thousands of vehicle-miles of off-network travel a day.
-  const double offnet[12] = {1850, 1420, 1170, 2080, 3310, 1290, 1560, 880, 1010, 160, 0, 0};
+  const double offnet[12] = {940, 720, 590, 1050, 1680, 650, 790, 440, 510, 380, 0, 0};
   f = create(o, "OFFNET");
   for (int c = 1; c <= 12; ++c) std::fprintf(f, "%5d     %10.1f\r\n", c, offnet[c - 1]);
   std::fclose(f);
@@ -353,9 +393,11 @@ void write_factor_files(const Options& o, Random& rnd) {
 
 void write_emission_inputs(const Options& o, Random& rnd) {
   FILE* f = create(o, "seasonal");
-  for (int c = 1; c <= 14; ++c)
-    std::fprintf(f, "%5d     %10.3f%10.3f%10.3f\r\n", c, rnd.between(0.9, 1.1),
-                 rnd.between(0.9, 1.1), rnd.between(0.9, 1.1));
+  for (int c = 1; c <= 14; ++c) {
+    double factor[3];
+    for (double& v : factor) v = rnd.between(0.9, 1.1);
+    std::fprintf(f, "%5d     %10.3f%10.3f%10.3f\r\n", c, factor[0], factor[1], factor[2]);
+  }
   std::fclose(f);
 
   struct Area {

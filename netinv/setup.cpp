@@ -1,6 +1,8 @@
 #include "netinv/setup.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "recio/console.h"
@@ -23,6 +25,7 @@ const RecordLayout kInvalidName("' Invalid filename, please try again.',/,' '");
 
 const RecordLayout kNoCards("' No \"TRNPLN.IN\" or \"trnpln.in\" file present'");
 const RecordLayout kOutputExists("' Output File Already Exists -- Must Abort'");
+const RecordLayout kOutputIsListing("' Output File Cannot Be INVENT.PRT -- Must Abort'");
 const RecordLayout kNoVehfact("' No \"VEHICLE FACTOR\" file present'");
 const RecordLayout kNoOffnet("' No \"OFFNET\" file present'");
 const RecordLayout kNoZfact("' No \"ZONAL VMT FACTOR\" file present'");
@@ -45,6 +48,16 @@ Name ask_name(const RecordLayout& prompt) {
     if (!all_blank(name)) return name;
     recio::write(recio::console(), kInvalidName);
   }
+}
+
+// True when `name` is the listing by any path: the listing's re-creation
+// would delete the VMT file just created.
+bool names_listing(std::string_view name) {
+  namespace fs = std::filesystem;
+  std::error_code e1, e2, e3, e4;
+  const fs::path a = fs::weakly_canonical(fs::absolute(fs::path(name), e1), e2);
+  const fs::path b = fs::weakly_canonical(fs::absolute(fs::path(kListingName), e3), e4);
+  return !e1 && !e2 && !e3 && !e4 && a == b;
 }
 
 // A refusal at set-up: nothing can be produced, so the stop fails the run.
@@ -71,6 +84,7 @@ RunFiles set_up_files() {
   RunFiles files{};
   files.cards = &open_input(cards_name, kNoCards);
   if (recio::file_exists(output_name)) refuse(kOutputExists);
+  if (names_listing(output_name)) refuse(kOutputIsListing);
   files.vmt = &recio::open_records(output_name, recio::OpenMode::new_file);
   if (recio::file_exists(kListingName))
     recio::close(recio::open_text(kListingName, recio::OpenMode::existing),

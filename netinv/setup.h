@@ -21,7 +21,8 @@ struct RunFiles {
 // for again) and opens the files. End of input at a prompt: the plain stop
 // (status 0). A missing control-card or factor file, or an output file that
 // exists already: its message and the stop with status 1, leaving the files
-// created so far.
+// created so far. So is an output name that names INVENT.PRT, whose
+// re-creation would delete the VMT file.
 RunFiles set_up_files();
 
 }  // namespace netinv

@@ -20,7 +20,16 @@ namespace {
 
 const std::string kNetinv = NETINV_PATH;
 const std::string kEmisinv = EMISINV_PATH;
+const std::string kGenregion = GENREGION_PATH;
 const std::filesystem::path kRegion = EXAMPLE_REGION;
+
+// Where a run's input files come from: the bundled example region (made
+// by genregion with its defaults when it is not bundled), or genregion
+// with options.
+struct Region {
+  const char* name;
+  const char* genregion_options;  // nullptr: the example region
+};
 
 // Every record of a VMT file.
 std::vector<recio::VmtRecord> records_of(const std::filesystem::path& file) {
@@ -50,10 +59,26 @@ std::vector<double> printed_county_totals(const std::string& report) {
   return totals;
 }
 
-TEST(Chain, NetinvThenEmisinvOnTheExampleRegion) {
-  ASSERT_TRUE(std::filesystem::exists(kRegion / "TRNPLN.IN")) << kRegion;
+class Chain : public testing::TestWithParam<Region> {
+ protected:
+  // Fills the scratch directory with the region's input files.
+  void lay_out(const Scratch& scratch) const {
+    const Region& region = GetParam();
+    if (!region.genregion_options && std::filesystem::exists(kRegion / "TRNPLN.IN")) {
+      scratch.copy_from(kRegion);
+      return;
+    }
+    const std::string command = "'" + kGenregion + "' " +
+                                (region.genregion_options ? region.genregion_options : "") +
+                                " --out '" + scratch.path("").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+};
+
+TEST_P(Chain, NetinvThenEmisinv) {
   Scratch scratch;
-  scratch.copy_from(kRegion);
+  lay_out(scratch);
+  ASSERT_TRUE(scratch.exists("TRNPLN.IN"));
   std::filesystem::remove(scratch.path("chain.vmt"));
 
   const RunResult net = scratch.run(kNetinv, "TRNPLN.IN\nchain.vmt\n");
@@ -114,10 +139,30 @@ TEST(Chain, NetinvThenEmisinvOnTheExampleRegion) {
   for (int k = 1; k <= emisinv::kCountyTotal; ++k)
     EXPECT_NEAR(printed[k - 1], county[k] / 1000.0, 0.05 + 1e-9) << emisinv::kCountyLabel[k];
 
+  // Only state 2 carries VMT: its row is the TOTAL row.
+  std::size_t row = report.find(std::string(78, '-'), report.find("STATE VMT AND AVERAGE"));
+  std::vector<std::string> state_rows;
+  for (int i = 0; i < 6; ++i) {
+    row = report.find("\r\n", row) + 2;
+    state_rows.push_back(report.substr(row, report.find("\r\n", row) - row));
+  }
+  ASSERT_EQ(state_rows[1].substr(0, 9), " NEW JRSY");
+  EXPECT_EQ(state_rows[1].substr(9), state_rows[5].substr(9));
+  EXPECT_EQ(state_rows[0].substr(9), state_rows[2].substr(9));
+  EXPECT_EQ(state_rows[0].find_first_not_of(" .0", 9), std::string::npos) << state_rows[0];
+
   const std::size_t at = emis.out.find(" TVMT=");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NEAR(std::atof(emis.out.substr(at + 6, 10).c_str()), tvmt, 0.5f);
+  // TVMT is single precision: seven significant digits are printed.
+  EXPECT_NEAR(std::atof(emis.out.substr(at + 6, 10).c_str()), tvmt, 0.5 + tvmt * 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Regions, Chain,
+                         testing::Values(Region{"example", nullptr},
+                                         Region{"larger", "--nodes 3000 --links 9000 --seed 11"}),
+                         [](const testing::TestParamInfo<Region>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace emisinv_test

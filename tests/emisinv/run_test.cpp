@@ -285,6 +285,9 @@ TEST_F(Run, OnlyTheFirstFiftyCharactersNameAFile) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(scratch.exists(pad("x", 49) + "y"));
   EXPECT_FALSE(scratch.exists(pad("x", 49) + "yIGNORED"));
+  // One character is a name.
+  EXPECT_EQ(run("vmt.dat\n r\n").status, 0);
+  EXPECT_EQ(scratch.read("r").find("1     SEASONAL"), 0u);
 }
 
 TEST_F(Run, AnOldListingIsReplacedWhole) {

@@ -114,6 +114,20 @@ TEST(Dialogue, NameIsCutAfterTwentyEightCharacters) {
   EXPECT_TRUE(s.exists(name28));
 }
 
+TEST(Dialogue, OutputNamedLikeTheListingIsRefused) {
+  // Re-creating INVENT.PRT would delete the VMT file and lose every record.
+  for (const char* name : {"INVENT.PRT", "./INVENT.PRT"}) {
+    SCOPED_TRACE(name);
+    Scratch s;
+    small_region("").write_to(s);
+    const RunResult r = s.run(std::string("TRNPLN.IN\n") + name + "\n");
+    EXPECT_EQ(r.out, shown(with(kBothPrompts, {"Output File Cannot Be INVENT.PRT -- Must Abort"})));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(s.files(),
+              (std::vector<std::string>{"MHOURPCT.FAC", "OFFNET", "TRNPLN.IN", "VEHFACT", "ZFACT"}));
+  }
+}
+
 TEST(Dialogue, MissingControlCardsIsReportedOnlyAfterTheSecondName) {
   Scratch s;
   const RunResult r = s.run("nothing.here\n");

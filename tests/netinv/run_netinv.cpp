@@ -28,6 +28,14 @@ Scratch::Scratch() {
   fs::create_directories(dir_);
 }
 
+Scratch::~Scratch() {
+  if (::testing::Test::HasFailure()) return;
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+  for (const char* end : {".console.in", ".console.out", ".console.err"})
+    fs::remove(dir_ + end, ignored);
+}
+
 void Scratch::write(const std::string& name, const std::string& content) const {
   std::ofstream(path(name), std::ios::binary) << content;
 }

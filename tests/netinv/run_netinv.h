@@ -19,6 +19,9 @@ struct RunResult {
 class Scratch {
  public:
   Scratch();
+  ~Scratch();  // removes the directory unless the test failed
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   void write(const std::string& name, const std::string& content) const;

@@ -58,6 +58,26 @@ TEST(Spdest, RatioEdgeOfFirstBandAndJustAbove) {
   EXPECT_NEAR(above, at_edge, 0.02f);
 }
 
+TEST(Spdest, BandEdgesBelongToTheLowerBand) {
+  // Freeway: a ratio of exactly 1.0 is the first curve (capacity speed);
+  // just above it the square-root form goes on from there; 1.4 still the
+  // latter.
+  EXPECT_NEAR(spdest(1, 2, 2000, 1000, 2), 25.0f, 1e-3f);
+  EXPECT_LT(spdest(1, 2, 2002, 1000, 2), 25.0f);
+  EXPECT_GT(spdest(1, 2, 2002, 1000, 2), 24.9f);
+  EXPECT_EQ(spdest(1, 1, 2800, 1000, 2), 10.0f);  // 1.4, floored at the minimum
+  // Other types: exactly 1.4 is the second band; above it the minimum.
+  EXPECT_EQ(spdest(3, 3, 2240, 800, 2), 10.0f);
+  EXPECT_EQ(spdest(3, 3, 2241, 800, 2), 10.0f);
+}
+
+TEST(Spdest, FinalFloorUndoesTheTenPercentReduction) {
+  // Ratio 1.3: the second band gives 11.56, 0.9 of it 10.40, above the floor.
+  EXPECT_NEAR(spdest(3, 3, 2080, 800, 2), 10.40f, 0.01f);
+  // Ratio 1.38: 0.9 of the band's 10.31 is 9.28, floored to the minimum 10.
+  EXPECT_EQ(spdest(3, 3, 2208, 800, 2), 10.0f);
+}
+
 TEST(Spdest, NoSignalsGivesNinetyPercentOfSpeedLimit) {
   EXPECT_NEAR(spdest(8, 2, 100, 1000, 2), 0.9f * 25.0f, 1e-4f);
   EXPECT_NEAR(spdest(7, 6, 0, 1000, 1), 0.9f * 20.0f, 1e-4f);
