@@ -220,6 +220,8 @@ std::vector<Case> cases() {
          fs["INVENT.PRT"] = "an earlier listing\r\n";
        },
        .status = 1, .console = {"Output File Already Exists -- Must Abort\r\n" + kStop}});
+  add({.name = "OutputFileNamedLikeTheListing", .replies = "TRNPLN.IN\n./INVENT.PRT\n", .status = 1,
+       .console = {"Output File Cannot Be INVENT.PRT -- Must Abort\r\n" + kStop}});
   add({.name = "ListingExists",
        .spoil = [](Files& fs) { fs["INVENT.PRT"] = std::string(10000, 'L') + "\r\n"; },
        .status = 0, .console = {kStop}, .created = {"out.vmt"}, .replaced = {"INVENT.PRT"},
@@ -270,19 +272,9 @@ TEST_P(NetinvBadInput, GivesItsDocumentedResult) {
 INSTANTIATE_TEST_SUITE_P(Rows, NetinvBadInput, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
-// The listing INVENT.PRT is deleted and created anew at set-up, whatever
-// the two typed names are. Named as the output file, the VMT records go to
-// the deleted file and the run ends with status 0; named as the control-card
-// file, the user's input is deleted. Both must be refused at set-up.
-TEST(NetinvListingName, DISABLED_OutputFileNamedLikeTheListingIsRefused) {
-  Scratch s;
-  for (const auto& [name, content] : good_region()) s.write(name, content);
-  const RunResult r = s.run(NETINV_BINARY, "TRNPLN.IN\nINVENT.PRT\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(s.exists("INVENT.PRT") && s.read("INVENT.PRT").starts_with("   OFF NETWORK"))
-      << "the run went on and its VMT records are lost";
-}
-
+// The listing INVENT.PRT is deleted and created anew at set-up. Named as
+// the control-card file, the user's input is deleted and the run goes on
+// with status 0; it must be refused at set-up, as a VMT file of that name is.
 TEST(NetinvListingName, DISABLED_ControlCardFileNamedLikeTheListingIsKept) {
   Scratch s;
   Files files = good_region();
