@@ -2,8 +2,10 @@
 // factors of the five areas, the VMT pass and every report, through the
 // program's own phase functions. The input holds "seasonal", the five
 // emission-factor files (area 1 to 5) and last the VMT file, separated by
-// lines "%%". The VMT pass runs even when factors are missing, so that the
-// record checks see every kind of record. No input file may change.
+// lines "%%". Half of the inputs stop as the program does (return codes 13
+// and 33); the other half run the VMT pass and the reports even when
+// factors are missing or data bad, so that every check and table sees every
+// kind of record. No input file may change.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string paths[kFiles];
   for (std::size_t i = 0; i < kFiles; ++i) paths[i] = fuzz::put_file(kNames[i], parts[i]);
   const std::string listing_path = fuzz::scratch_path("listing");
+  // An input of odd length runs the phases with the program's stops; an
+  // even one runs every phase whatever the errors.
+  const bool program_order = size % 2 == 1;
 
   fuzz::run([&] {
     using recio::OpenMode;
@@ -47,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::TextFile& listing = recio::open_text(listing_path, OpenMode::existing_or_new);
     emisinv::read_seasonal(seasonal, listing);
     emisinv::read_emission_factors(factors, listing);
+    if (program_order) emisinv::stop_on_factor_errors(listing);
     emisinv::run_vmt_pass(vmt, listing);
     emisinv::show_tvmt();
+    if (program_order) emisinv::stop_on_data_errors(listing);
     emisinv::print_reports(listing, false, false);  // the grid tables as well
   });
 
