@@ -37,6 +37,18 @@ TEST(Console, CarriageControlBytes) {
   }
 }
 
+TEST(Console, CarriageControlBytesOnATerminal) {
+  // On a terminal a reply ends the open line, so the record after it is
+  // shown as from no open line.
+  for (const ControlCase& c : kControls) {
+    const std::string say = std::string("say:'") + c.record + "'";
+    const auto after_reply = run_child(RECIO_PROBE, {"say:'&A'", "ask", say, "stop"}, "r\n", ".", true);
+    EXPECT_EQ(after_reply.out, "A\r\n" + std::string(c.from_none) + "\r\n" + kStop + "\r\n") << c.record;
+    const auto open = run_child(RECIO_PROBE, {"say:'&A'", say, "stop"}, "", ".", true);
+    EXPECT_EQ(open.out, "A" + std::string(c.from_open) + "\r\n" + kStop + "\r\n") << c.record;
+  }
+}
+
 const char* kPrompt = "say:'&Please enter the filename of the TRANPLAN',' control cards:',/";
 const char* kShown = "Please enter the filename of the TRANPLAN control cards:\r\n";
 

@@ -1,0 +1,398 @@
+// vmtfile end to end: the real binary on small VMT files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "scratch.h"
+#include "vmt_bytes.h"
+#include "xml_check.h"
+
+namespace {
+
+using vmtfile_test::Rec;
+using vmtfile_test::Scratch;
+using vmtfile_test::vmt_file;
+
+std::vector<std::string> split(const std::string& s, char by) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, by)) parts.push_back(part);
+  return parts;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+std::size_t count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool one_line(const std::string& s) { return !s.empty() && count(s, "\n") == 1 && s.back() == '\n'; }
+
+const std::vector<Rec> kSmall = {
+    {1917, 7225, 123456, 2346, 8},
+    {3341, 2231, 500, 4500, 1},
+    {101, 1131, -250, 299, 24},
+    {3342, 15231, 7, 6000, 25},
+    {100, 1210, 0, 0, 3},
+};
+
+TEST(Csv, SmallFileValueByValue) {
+  Scratch s;
+  s.write("small.vmt", vmt_file(kSmall));
+  const auto r = s.vmtfile("csv small.vmt");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "record,east,north,county,state,class,area,vmt,speed,hour\r\n"
+            "1,19,17,7,2,2,5,1234.56,23.46,8\r\n"
+            "2,33,41,2,2,3,1,5.00,45.00,1\r\n"
+            "3,1,1,1,1,3,1,-2.50,2.99,24\r\n"
+            "4,33,42,15,2,3,1,0.07,60.00,25\r\n"
+            "5,1,0,1,2,1,0,0.00,0.00,3\r\n");
+  // The same bytes into a named file.
+  EXPECT_EQ(s.vmtfile("csv small.vmt -o small.csv").status, 0);
+  EXPECT_EQ(s.read("small.csv"), r.out);
+}
+
+TEST(Csv, LargeValuesAndLongRecords) {
+  Scratch s;
+  std::string file = vmt_file({{3341, 14431, 2147483647, 32767, 24}}, false);
+  // A record longer than 12 bytes: its first 12 are the VMT record.
+  file += vmtfile_test::framed(vmtfile_test::data_of({202, 2111, -2147483647 - 1, -32768, 1}) +
+                               std::string(200, '\x7F'));
+  file += '\x82';
+  s.write("big.vmt", file);
+  const auto r = s.vmtfile("csv big.vmt");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "record,east,north,county,state,class,area,vmt,speed,hour\r\n"
+            "1,33,41,14,4,3,1,21474836.00,327.67,24\r\n"
+            "2,2,2,2,1,1,1,-21474836.00,-327.68,1\r\n");
+}
+
+TEST(Csv, CutOffFileGivesItsWholeRecordsAndAWarning) {
+  Scratch s;
+  const std::string whole = vmt_file(kSmall, false);
+  s.write("cut.vmt", whole.substr(0, whole.size() - 5));
+  const auto r = s.vmtfile("csv cut.vmt");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count(r.out, "\r\n"), 5u) << "header and the four whole records";
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+  EXPECT_NE(r.err.find("cut.vmt"), std::string::npos);
+  EXPECT_NE(r.err.find("warning"), std::string::npos);
+}
+
+TEST(Check, ReportsEveryFinding) {
+  const std::string clean = vmt_file({{1917, 7225, 123456, 2346, 8}, {3341, 2231, 500, 4500, 1}});
+  std::string corrupt = clean;
+  corrupt[28] = '\x0E';  // trailing length byte of record 2
+  std::string bad_length = clean;
+  bad_length[15] = '\xF0';  // leading length byte of record 2
+  std::string short_record = "\x4B" + vmtfile_test::framed(std::string(10, '\x01')) + "\x82";
+  std::string long_record =
+      "\x4B" + vmtfile_test::framed(vmtfile_test::data_of(kSmall[0]) + "XYZW") + "\x82";
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::vector<std::string> lines;  // lines the report must hold
+  };
+  const Case cases[] = {
+      {"complete and clean", clean, 0,
+       {"file mark: present (0x4B)", "records: 2", "end mark: present at byte 29",
+        "result: complete, every record in range"}},
+      {"empty file", "", 0, {"records: 0", "result: complete, every record in range"}},
+      {"cut off between records", clean.substr(0, 29), 1,
+       {"records: 2", "result: no end mark (incomplete)"}},
+      {"cut off inside a record", clean.substr(0, 22), 1,
+       {"record 2 at byte 15: cut off after 6 of its data bytes", "records: 1 whole",
+        "result: no end mark (incomplete)"}},
+      {"corrupt length byte", corrupt, 1,
+       {"record 2 at byte 15: corrupt: length byte 0x0C before the data, 0x0E after it at byte 28",
+        "records: 1 before the corrupt one", "result: corrupt record"}},
+      {"length byte no writer makes", bad_length, 1,
+       {"record 2 at byte 15: corrupt: length byte 0xF0 at byte 15 is not a valid length",
+        "end mark: not reached (the scan stops at the corrupt record)", "result: corrupt record"}},
+      {"out of range", vmt_file(kSmall), 1,
+       {"record 4: county 15 outside 1-14", "record 4: north index 42 outside 1-41",
+        "record 4: speed 60.00 above 55.00", "record 4: hour 25 outside 1-24",
+        "record 5: north index 0 outside 1-41", "records: 5",
+        "result: 2 records out of range"}},
+      {"short record", short_record, 1,
+       {"record 1 at byte 1: 10 bytes, not 12 (emisinv stops with a fatal error here)",
+        "result: 1 record of a wrong length"}},
+      {"long record", long_record, 1,
+       {"record 1 at byte 1: 16 bytes, not 12 (emisinv reads its first 12)",
+        "result: 1 record of a wrong length"}},
+      {"not a VMT file", "<svg/>", 1,
+       {"file mark: missing: the first byte is 0x3C, not 0x4B: not a VMT record file",
+        "result: not a VMT record file"}},
+      {"bytes after the end mark", clean + "more", 1,
+       {"after the end mark: 4 more bytes, which the programs never read",
+        "result: bytes after the end mark"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("in.vmt", c.file);
+    const auto r = s.vmtfile("check in.vmt");
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+    const auto lines = split(r.out, '\n');
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines.front(), "file: in.vmt") << c.what;
+    EXPECT_EQ(lines.back().rfind("result: ", 0), 0u) << c.what;
+    for (const std::string& want : c.lines)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end())
+          << c.what << ": no line \"" << want << "\" in\n" << r.out;
+  }
+}
+
+TEST(Check, ListsSpeedFaultWhereEmisinvWould) {
+  // Slow records: state 2 counted (fault), county 10 and zero VMT not.
+  Scratch s;
+  s.write("slow.vmt", vmt_file({{101, 2211, 100, 250, 1}, {101, 10211, 100, 250, 1},
+                                {101, 2211, 0, 250, 1}}));
+  const auto r = s.vmtfile("check slow.vmt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count(r.out, "speed"), 1u) << r.out;
+  EXPECT_NE(r.out.find("record 1: speed 2.50 below 3.00 with VMT 1.00"), std::string::npos);
+}
+
+// A mix of records over a few counties, classes, hours and cells.
+std::vector<Rec> mixed_records() {
+  std::vector<Rec> records;
+  unsigned x = 12345;
+  auto next = [&x](unsigned n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  for (int i = 0; i < 500; ++i) {
+    const int e = 1 + static_cast<int>(next(34));  // 34: now and then outside the grid
+    const int n = 1 + static_cast<int>(next(41));
+    const int county = 1 + static_cast<int>(next(11));
+    const int fclass = 1 + static_cast<int>(next(3));
+    Rec r;
+    r.pgrid = static_cast<std::int16_t>(100 * e + n);
+    r.pcodes = static_cast<std::int16_t>(1000 * county + 200 + 10 * fclass + 3);
+    r.pvmt = static_cast<std::int32_t>(next(900000));
+    r.psped = static_cast<std::int16_t>(i % 50 == 0 ? 0 : 300 + next(5200));
+    r.ph = static_cast<std::int16_t>(1 + next(24));
+    records.push_back(r);
+  }
+  return records;
+}
+
+struct Totals {
+  double vmt = 0.0, hours = 0.0;
+  int records = 0;
+};
+
+TEST(Summary, TotalsEqualTheCsvSums) {
+  Scratch s;
+  s.write("mixed.vmt", vmt_file(mixed_records()));
+  const auto csv = s.vmtfile("csv mixed.vmt");
+  ASSERT_EQ(csv.status, 0);
+  Totals all;
+  std::map<std::string, Totals> by_county, by_hour;
+  const auto rows = split(csv.out, '\n');
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const auto f = split(rows[i], ',');
+    ASSERT_EQ(f.size(), 10u);
+    const float vmt = std::stof(f[7]);
+    const float speed = std::stof(f[8]);
+    const double hours = speed > 0.0f ? static_cast<double>(vmt / speed) : 0.0;
+    for (Totals* t : {&all, &by_county[f[3]], &by_hour[f[9].substr(0, f[9].size() - 1)]}) {
+      t->vmt += vmt;
+      t->hours += hours;
+      ++t->records;
+    }
+  }
+  const auto summary = s.vmtfile("summary mixed.vmt");
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  std::map<std::string, Totals> county_rows, hour_rows;
+  bool in_hours = false;
+  for (const std::string& line : split(summary.out, '\n')) {
+    if (line.find("by hour of the day") != std::string::npos) in_hours = true;
+    const auto w = words(line);
+    if (!in_hours && w.size() == 6 && w[1] == "all")
+      county_rows[w[0]] = {std::stod(w[3]), std::stod(w[4]), std::stoi(w[2])};
+    if (in_hours && w.size() == 5 && w[0] != "hour")
+      hour_rows[w[0]] = {std::stod(w[2]), std::stod(w[3]), std::stoi(w[1])};
+  }
+  auto same = [](const Totals& got, const Totals& want, const std::string& what) {
+    EXPECT_EQ(got.records, want.records) << what;
+    EXPECT_NEAR(got.vmt, want.vmt, 0.006) << what;
+    EXPECT_NEAR(got.hours, want.hours, 0.006) << what;
+  };
+  ASSERT_EQ(county_rows.count("all"), 1u) << summary.out;
+  same(county_rows["all"], all, "all counties");
+  same(hour_rows["all"], all, "all hours");
+  for (const auto& [county, t] : by_county) same(county_rows[county], t, "county " + county);
+  for (const auto& [hour, t] : by_hour) same(hour_rows[hour], t, "hour " + hour);
+  EXPECT_EQ(hour_rows.size(), 25u);
+}
+
+struct MapCase {
+  const char* args;
+  int hour;  // 0: all
+  bool speed;
+};
+
+TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
+  Scratch s;
+  const auto records = mixed_records();
+  s.write("mixed.vmt", vmt_file(records));
+  const MapCase cases[] = {{"", 0, false}, {"--hour 8", 8, false}, {"--what speed", 0, true},
+                           {"--what speed --hour 17", 17, true}};
+  for (const MapCase& c : cases) {
+    std::map<int, double> cell_vmt, cell_hours;
+    for (const Rec& r : records) {
+      const int e = r.pgrid / 100, n = r.pgrid % 100;
+      if (e < 1 || e > 33 || n < 1 || n > 41 || (c.hour != 0 && r.ph != c.hour)) continue;
+      cell_vmt[r.pgrid] += r.pvmt;
+      if (r.psped > 0) cell_hours[r.pgrid] += static_cast<double>(r.pvmt) / r.psped;
+    }
+    // A cell with travel has VMT; its speed also needs vehicle-hours.
+    std::size_t with_travel = 0;
+    for (const auto& [cell, vmt] : cell_vmt)
+      with_travel += vmt > 0.0 && (!c.speed || cell_hours[cell] > 0.0) ? 1 : 0;
+    ASSERT_GT(with_travel, 10u);
+
+    const auto r = s.vmtfile(std::string("map mixed.vmt -o map.svg ") + c.args);
+    ASSERT_EQ(r.status, 0) << c.args << r.err;
+    const std::string svg = s.read("map.svg");
+    EXPECT_EQ(vmtfile_test::xml_problem(svg), "") << c.args;
+    EXPECT_EQ(count(svg, "<rect class=\"cell\""), with_travel) << c.args;
+    EXPECT_EQ(count(svg, "class=\"legend-bar\""), 1u) << c.args;
+    EXPECT_EQ(count(svg, "<stop "), 11u) << c.args;
+    EXPECT_NE(svg.find(c.speed ? "Average speed" : "VMT by grid cell"), std::string::npos);
+    EXPECT_NE(svg.find(c.hour ? "hour " + std::to_string(c.hour) : "daily"), std::string::npos);
+    EXPECT_NE(svg.find("mixed.vmt</text>"), std::string::npos) << "the title names the file";
+    EXPECT_NE(svg.find(">east index E<"), std::string::npos);
+    EXPECT_NE(svg.find(">north index N<"), std::string::npos);
+    EXPECT_NE(svg.find(">33</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">41</text>"), std::string::npos);
+    if (!c.speed) {
+      EXPECT_EQ(count(svg, "fill=\"#fde725\"><title>"), 1u) << "one busiest cell";
+    }
+  }
+}
+
+TEST(Map, FileNameWithMarkupStaysWellFormed) {
+  Scratch s;
+  s.write("a&b<c>.vmt", vmt_file({{1917, 7225, 123456, 2346, 8}}));
+  const auto r = s.vmtfile("map 'a&b<c>.vmt' -o m.svg");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("m.svg");
+  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
+  EXPECT_NE(svg.find("a&amp;b&lt;c&gt;.vmt"), std::string::npos);
+  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 1u);
+}
+
+TEST(Map, EmptyFileGivesAnEmptyGrid) {
+  Scratch s;
+  s.write("empty.vmt", "");
+  ASSERT_EQ(s.vmtfile("map empty.vmt -o m.svg").status, 0);
+  const std::string svg = s.read("m.svg");
+  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
+  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 0u);
+  EXPECT_EQ(count(svg, "class=\"legend-bar\""), 1u);
+}
+
+TEST(XmlCheck, FindsBrokenDocuments) {
+  EXPECT_EQ(vmtfile_test::xml_problem("<a x=\"1\"><b/>t&amp;</a>"), "");
+  for (const char* bad : {"<a>", "<a></b>", "<a x=1/>", "<a x=\"1\" x=\"2\"/>", "<a>&nope;</a>",
+                          "<a/><b/>", "<a>x<y</a>", "text<a/>"})
+    EXPECT_NE(vmtfile_test::xml_problem(bad), "") << bad;
+}
+
+TEST(Errors, OneLineNamingTheFileAndAStatus) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* names;  // the text the message must hold
+  };
+  const Case cases[] = {
+      {"csv missing.vmt", 1, "missing.vmt"},
+      {"check missing.vmt", 1, "missing.vmt"},
+      {"summary missing.vmt", 1, "missing.vmt"},
+      {"map missing.vmt -o m.svg", 1, "missing.vmt"},
+      {"csv text.vmt", 1, "text.vmt: not a VMT record file"},
+      {"summary corrupt.vmt", 1, "corrupt.vmt: corrupt record 2"},
+      {"map corrupt.vmt -o m.svg", 1, "corrupt.vmt: corrupt record 2"},
+      {"csv short.vmt", 1, "short.vmt: record 1 at byte 1 holds 10 bytes"},
+      {"csv good.vmt -o nodir/out.csv", 1, "nodir/out.csv: cannot create"},
+      {"map good.vmt -o nodir/m.svg", 1, "nodir/m.svg: cannot create"},
+      {"csv good.vmt -o /dev/full", 1, "/dev/full: cannot write"},
+      {"csv good.vmt -o good.vmt", 1, "good.vmt: is the input file"},
+      {"csv .", 1, ".: cannot read"},
+      {"", 2, "no command"},
+      {"frobnicate good.vmt", 2, "unknown command"},
+      {"csv", 2, "csv needs a FILE"},
+      {"map good.vmt", 2, "map needs -o"},
+      {"map good.vmt -o m.svg --hour 25", 2, "--hour needs an hour from 1 to 24"},
+      {"map good.vmt -o m.svg --hour 3x", 2, "--hour"},
+      {"map good.vmt -o m.svg --what noise", 2, "--what needs vmt or speed"},
+      {"check good.vmt -o x", 2, "unknown option '-o'"},
+      {"csv good.vmt other.vmt", 2, "only one FILE"},
+  };
+  const std::string good = vmt_file({{1917, 7225, 123456, 2346, 8}, {101, 1111, 1, 400, 1}});
+  std::string corrupt = good;
+  corrupt[15] = '\xF0';
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("good.vmt", good);
+    s.write("text.vmt", "hello\n");
+    s.write("corrupt.vmt", corrupt);
+    s.write("short.vmt", "\x4B" + vmtfile_test::framed(std::string(10, '\x01')) + "\x82");
+    const auto r = s.vmtfile(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    const auto lines = split(r.err, '\n');
+    ASSERT_FALSE(lines.empty()) << c.args;
+    EXPECT_NE(lines[0].find(c.names), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(lines.size(), 1u) << c.args << ": " << r.err;
+    EXPECT_EQ(s.read("good.vmt"), good) << "the input is never changed";
+    EXPECT_FALSE(s.exists("m.svg")) << c.args;
+  }
+}
+
+TEST(Errors, FailedWriteNeverRemovesADevice) {
+  Scratch s;
+  s.write("good.vmt", vmt_file({{1917, 7225, 123456, 2346, 8}}));
+  EXPECT_EQ(s.vmtfile("csv good.vmt -o /dev/full").status, 1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST(Errors, FailedConversionLeavesNoOutputFile) {
+  Scratch s;
+  std::string corrupt = vmt_file(mixed_records());
+  corrupt[corrupt.size() - 2] = '\x00';  // the last record's trailing byte
+  s.write("corrupt.vmt", corrupt);
+  EXPECT_EQ(s.vmtfile("csv corrupt.vmt -o out.csv").status, 1);
+  EXPECT_FALSE(s.exists("out.csv"));
+}
+
+TEST(Help, ExplainsEveryCommand) {
+  Scratch s;
+  for (const char* args : {"--help", "-h", "help", "map --help"}) {
+    const auto r = s.vmtfile(args);
+    EXPECT_EQ(r.status, 0) << args;
+    for (const char* word : {"vmtfile csv FILE", "vmtfile check FILE", "vmtfile summary FILE",
+                             "vmtfile map FILE -o OUT.svg", "--hour H", "--what vmt|speed",
+                             "Exit status"})
+      EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
+  }
+}
+
+}  // namespace

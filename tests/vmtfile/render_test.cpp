@@ -1,0 +1,177 @@
+// The map as a browser shows it: headless Chromium renders the SVG to PNG;
+// the picture must have the drawing's size and must not be blank.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "scratch.h"
+#include "vmt_bytes.h"
+#include "vmtfile/svg_map.h"
+
+namespace {
+
+using vmtfile_test::Rec;
+using vmtfile_test::Scratch;
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Renders `svg` (in the scratch dir) to `png` with headless Chromium; true
+// when Chromium wrote the picture.
+bool render(const Scratch& s, const std::string& svg, const std::string& png) {
+  std::string command =
+      "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
+      "--disable-background-networking --disable-component-update --disable-sync "
+      "--disable-dev-shm-usage --hide-scrollbars --force-device-scale-factor=1 "
+      "--user-data-dir='" + s.path("profile-" + png) + "' --screenshot='" + s.path(png) +
+      "' --window-size=" + std::to_string(vmtfile::kMapWidth) + "," +
+      std::to_string(vmtfile::kMapHeight);
+  if (geteuid() == 0) command += " --no-sandbox";  // Chromium refuses root otherwise
+  command += " 'file://" + s.path(svg) + "' >chromium.log 2>&1";
+  return s.shell(command) == 0 && s.exists(png);
+}
+
+struct PngSize {
+  bool ok = false;
+  std::uint32_t width = 0, height = 0;
+};
+
+// Width and height from the PNG's IHDR chunk.
+PngSize png_size(const std::string& png) {
+  PngSize size;
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0 ||
+      png.compare(12, 4, "IHDR") != 0)
+    return size;
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  size = {true, be32(16), be32(20)};
+  return size;
+}
+
+// Travel over most of the grid, strongest in the middle.
+std::string busy_file() {
+  std::vector<Rec> records;
+  for (int e = 3; e <= 31; ++e)
+    for (int n = 2; n <= 40; ++n)
+      for (int h = 6; h <= 18; h += 6) {
+        const int distance = std::abs(e - 17) + std::abs(n - 21);
+        records.push_back({static_cast<std::int16_t>(100 * e + n), 5223,
+                           static_cast<std::int32_t>(100000 / (1 + distance)),
+                           static_cast<std::int16_t>(1500 + 80 * distance),
+                           static_cast<std::int16_t>(h)});
+      }
+  return vmtfile_test::vmt_file(records);
+}
+
+// Renders map.svg of the scratch dir and an empty page of the same size;
+// both pictures must have the drawing's size, and the map must weigh far
+// more than the blank page.
+void expect_rendered_map(const Scratch& s) {
+  s.write("blank.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                           std::to_string(vmtfile::kMapWidth) + "\" height=\"" +
+                           std::to_string(vmtfile::kMapHeight) + "\"/>\n");
+  ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
+  ASSERT_TRUE(render(s, "blank.svg", "blank.png")) << s.read("chromium.log");
+  const std::string map = s.read("map.png");
+  const std::string blank = s.read("blank.png");
+  for (const std::string* png : {&map, &blank}) {
+    const PngSize size = png_size(*png);
+    ASSERT_TRUE(size.ok) << "not a PNG";
+    EXPECT_EQ(size.width, static_cast<std::uint32_t>(vmtfile::kMapWidth));
+    EXPECT_EQ(size.height, static_cast<std::uint32_t>(vmtfile::kMapHeight));
+  }
+  // A blank page compresses to almost nothing; the map's colours and text do not.
+  EXPECT_GT(map.size(), 8 * blank.size()) << "map " << map.size() << " bytes, blank " << blank.size();
+  EXPECT_GT(map.size(), 20000u);
+}
+
+TEST(Render, MapInHeadlessChromiumIsNotBlank) {
+  if (!have("chromium"))
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
+  Scratch s;
+  s.write("busy.vmt", busy_file());
+  ASSERT_EQ(s.vmtfile("map busy.vmt -o map.svg").status, 0);
+  expect_rendered_map(s);
+}
+
+// The example region: the bundled one, or the one genregion makes with its
+// defaults when none is bundled.
+TEST(Render, ExampleRegionMap) {
+  if (!have("chromium"))
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
+#if defined(NETINV_BIN) && defined(GENREGION_BIN) && defined(EXAMPLE_REGION)
+  const std::filesystem::path region = EXAMPLE_REGION;
+  Scratch s;
+  if (std::filesystem::exists(region / "TRNPLN.IN")) {
+    for (const auto& entry : std::filesystem::directory_iterator(region))
+      if (entry.is_regular_file())
+        std::filesystem::copy_file(entry.path(), s.path(entry.path().filename().string()));
+  } else {
+    ASSERT_EQ(s.shell(std::string("'") + GENREGION_BIN + "' --out . >/dev/null"), 0);
+  }
+  std::filesystem::remove(s.path("region.vmt"));
+  s.write("answers", "TRNPLN.IN\nregion.vmt\n");
+  ASSERT_EQ(s.shell(std::string("'") + NETINV_BIN + "' <answers >netinv.out 2>&1"), 0)
+      << s.read("netinv.out");
+  const auto checked = s.vmtfile("check region.vmt");
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  ASSERT_EQ(s.vmtfile("map region.vmt -o map.svg").status, 0);
+  expect_rendered_map(s);
+#else
+  GTEST_SKIP() << "netinv or genregion is not part of this build";
+#endif
+}
+
+TEST(Render, PixelsShowTheScaleWherePythonCanDecodeThem) {
+  if (!have("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+  if (!have("python3") || std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with zlib is not available to decode the PNG";
+  Scratch s;
+  s.write("busy.vmt", busy_file());
+  ASSERT_EQ(s.vmtfile("map busy.vmt -o map.svg").status, 0);
+  ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
+  // Prints the colour of the busiest cell (17, 21) and of an empty one (1, 1).
+  s.write("pixels.py", R"(
+import struct, sys, zlib
+data = open('map.png', 'rb').read()
+pos, idat, w, h, ctype = 8, b'', 0, 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
+    elif kind == b'IDAT':
+        idat += body
+    pos += 12 + n
+bpp = {2: 3, 6: 4}[ctype]
+raw, rows, prev = zlib.decompress(idat), [], bytearray(w * bpp)
+for y in range(h):
+    f, line = raw[y * (w * bpp + 1)], bytearray(raw[y * (w * bpp + 1) + 1:(y + 1) * (w * bpp + 1)])
+    for i in range(len(line)):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+def at(x, y): return '%02x%02x%02x' % tuple(rows[y][x * bpp:x * bpp + 3])
+cell, left, top, north = 16, 60, 70, 41
+def centre(e, n): return at(left + (e - 1) * cell + 8, top + (north - n) * cell + 8)
+print(centre(17, 21), centre(1, 1))
+)");
+  ASSERT_EQ(s.shell("python3 pixels.py >pixels.txt 2>&1"), 0) << s.read("pixels.txt");
+  EXPECT_EQ(s.read("pixels.txt"), "fde725 ffffff\n") << "busiest cell yellow, empty cell blank";
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "vmt_bytes.h"
+#include "vmtfile/colour_scale.h"
+#include "vmtfile/csv_format.h"
+#include "vmtfile/svg_map.h"
+#include "vmtfile/vmt_values.h"
+
+namespace {
+
+using namespace vmtfile;
+
+recio::VmtFields fields(const vmtfile_test::Rec& r) {
+  const std::string data = vmtfile_test::data_of(r);
+  return recio::decode(record_from_bytes(reinterpret_cast<const unsigned char*>(data.data())));
+}
+
+TEST(VmtValues, DecodesTheExampleRecord) {
+  const recio::VmtFields f = fields({1917, 7225, 123456, 2346, 8});
+  EXPECT_EQ(f.east, 19);
+  EXPECT_EQ(f.north, 17);
+  EXPECT_EQ(f.county, 7);
+  EXPECT_EQ(f.state, 2);
+  EXPECT_EQ(f.fclass, 2);
+  EXPECT_EQ(f.area, 5);
+  EXPECT_EQ(f.vmt, 1234.56f);
+  EXPECT_EQ(f.speed, 23.46f);
+  EXPECT_EQ(f.hour, 8);
+}
+
+TEST(VmtValues, NegativeFieldsComeBackSigned) {
+  const recio::VmtFields f = fields({-1917, -32768, -5, -1, -2});
+  EXPECT_EQ(f.east, -19);
+  EXPECT_EQ(f.north, -17);
+  EXPECT_EQ(f.county, -32);
+  EXPECT_EQ(f.vmt, -0.05f);
+  EXPECT_EQ(f.speed, -0.01f);
+  EXPECT_EQ(f.hour, -2);
+}
+
+TEST(VmtValues, RangeFaultsAsEmisinvTests) {
+  struct Case {
+    vmtfile_test::Rec r;
+    unsigned faults;
+  };
+  const Case cases[] = {
+      {{1917, 7225, 123456, 2346, 8}, 0},
+      {{3341, 2231, 100, 5500, 24}, 0},           // E 33, N 41, speed 55.00
+      {{101, 1211, 100, 300, 1}, 0},              // speed exactly 3.00
+      {{3342, 2231, 100, 4000, 1}, bad_north},
+      {{100, 2231, 100, 4000, 1}, bad_north},     // E 1, N 0
+      {{3441, 2231, 100, 4000, 1}, bad_east},
+      {{-101, 2231, 100, 4000, 1}, bad_east | bad_north},
+      {{1917, 15231, 100, 4000, 1}, bad_county},
+      {{1917, 231, 100, 4000, 1}, bad_county},    // county 0
+      {{1917, 2531, 100, 4000, 1}, bad_state},
+      {{1917, 2241, 100, 4000, 1}, bad_class},
+      {{1917, 2201, 100, 4000, 1}, bad_class},    // class 0
+      {{1917, 2231, 100, 5501, 1}, bad_speed},
+      {{1917, 2231, 100, 299, 1}, bad_speed},
+      {{1917, 2231, 0, 299, 1}, 0},               // slow but no VMT
+      {{1917, 2231, 0, 0, 1}, 0},
+      {{1917, 1131, 100, 200, 1}, 0},             // state 1 is not counted: VMT 0
+      {{1917, 10231, 100, 200, 1}, 0},            // county 10 is never counted
+      {{1917, 1131, 100, 5600, 1}, bad_speed},    // too fast whatever the VMT
+      {{1917, 2231, 100, 4000, 0}, bad_hour},
+      {{1917, 2231, 100, 4000, 25}, bad_hour},
+      {{3342, 15531, 100, 6000, 25},
+       bad_county | bad_north | bad_state | bad_speed | bad_hour},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(range_faults(fields(c.r)), c.faults)
+        << c.r.pgrid << " " << c.r.pcodes << " " << c.r.pvmt << " " << c.r.psped << " " << c.r.ph;
+}
+
+TEST(ColourScale, EndsAndMiddle) {
+  EXPECT_EQ(std::string(hex_colour(colour_at(0.0)).data()), "#440154");
+  EXPECT_EQ(std::string(hex_colour(colour_at(1.0)).data()), "#fde725");
+  EXPECT_EQ(std::string(hex_colour(colour_at(0.5)).data()), "#21918c");
+  EXPECT_EQ(std::string(hex_colour(colour_at(-3.0)).data()), "#440154");
+  EXPECT_EQ(std::string(hex_colour(colour_at(7.0)).data()), "#fde725");
+  EXPECT_EQ(std::string(hex_colour(colour_at(std::nan(""))).data()), "#440154");
+  // A quarter of the way between the last two control points.
+  EXPECT_EQ(std::string(hex_colour(colour_at(0.925)).data()), "#cde126");
+}
+
+TEST(SvgText, EscapesMarkupAndReplacesBadBytes) {
+  EXPECT_EQ(xml_text("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  EXPECT_EQ(xml_text("tab\there"), "tab?here");
+  EXPECT_EQ(xml_text("gr\xC3\xBC\xC3\x9F"), "gr\xC3\xBC\xC3\x9F");  // UTF-8 kept
+  EXPECT_EQ(xml_text("bad\xFF\xC3"), "bad??");
+  EXPECT_EQ(xml_text("\xE0\x80\x80"), "???");  // overlong form
+}
+
+}  // namespace
+
+namespace {
+
+std::string hundredths_text(std::int32_t h) {
+  char text[64];
+  const float decoded = static_cast<float>(h) / 100.0f;
+  return std::string(text, vmtfile::put_hundredths(text, text + sizeof text, h, decoded));
+}
+
+std::string float_text(std::int32_t h) {
+  char text[64];
+  const float decoded = static_cast<float>(h) / 100.0f;
+  return std::string(text, std::to_chars(text, text + sizeof text, decoded,
+                                         std::chars_format::fixed, 2).ptr);
+}
+
+TEST(CsvFormat, HundredthsWrittenAsTheDecodedFloatPrints) {
+  for (const std::int32_t h : {0, 1, -1, 5, 99, 100, -100, 123456, 6553599, -6553599, 6553600,
+                               16777217, 2147483647, -2147483647 - 1})
+    EXPECT_EQ(hundredths_text(h), float_text(h)) << h;
+  // Every value near the top of the integer path, and a sweep below it.
+  for (std::int32_t h = 6553600 - 20000; h < 6553600 + 20000; ++h)
+    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
+  for (std::int32_t h = -6553600; h < 6553600; h += 97)
+    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
+  EXPECT_EQ(hundredths_text(-5), "-0.05");
+  EXPECT_EQ(hundredths_text(123456), "1234.56");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// A framing scanner for the VMT record file that, unlike the programs'
+// reader, never stops the process: it walks the file mark, the length-framed
+// segments and the end mark byte by byte and reports every record and the
+// way the file ends, so that a cut-off or corrupt file can be described.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vmtfile {
+
+// Where the scanner's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to `to.size()` bytes; returns how many, 0 at the end of the
+  // input, or -1 when the system refused the read.
+  virtual long read(std::span<unsigned char> to) = 0;
+};
+
+// The bytes of a buffer in memory (tests, fuzzing).
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+  long read(std::span<unsigned char> to) override;
+
+ private:
+  std::span<const unsigned char> bytes_;
+  std::size_t next_ = 0;
+};
+
+inline constexpr unsigned char kFileMark = 0x4B;
+inline constexpr unsigned char kEndMark = 0x82;
+inline constexpr unsigned char kContinued = 0x81;
+inline constexpr std::size_t kSegment = 128;
+// Bytes of a record kept for decoding: one VMT record.
+inline constexpr std::size_t kHeadBytes = 12;
+
+enum class Frame : std::uint8_t {
+  record,            // one whole record
+  // Every other kind ends the scan; later calls return it again.
+  end_mark,          // the end mark where a record starts: the file is complete
+  empty_file,        // no bytes at all: a valid file without records
+  no_end_mark,       // the input ends where a record starts, with no end mark
+  cut_in_record,     // the input ends inside a record
+  end_in_record,     // the end mark stands where a continued record goes on
+  not_record_file,   // the first byte is not the file mark
+  bad_length_byte,   // a segment starts with a length byte of 131 to 255
+  length_mismatch,   // a segment's trailing length byte differs from its leading one
+  read_failed,       // the system refused a read
+};
+
+struct FrameItem {
+  Frame kind = Frame::record;
+  std::uint64_t number = 0;   // record: its number from 1; an ending: the whole records before it
+  std::uint64_t offset = 0;   // byte where the record (or, for an ending, the scan's end) starts
+  std::uint64_t length = 0;   // record: data bytes; cut_in_record: bytes before the cut;
+                              // end_mark: bytes that follow the end mark
+  std::uint64_t fault_at = 0; // offset of the offending byte for a fault
+  unsigned lead = 0;          // the leading length byte of the faulty segment
+  unsigned found = 0;         // the offending byte (first byte, length or trailing byte)
+  std::size_t head_length = 0;
+  unsigned char head[kHeadBytes] = {};  // the record's first bytes
+};
+
+class FrameScanner {
+ public:
+  explicit FrameScanner(ByteSource& source) : source_(source) {}
+  FrameScanner(const FrameScanner&) = delete;
+  FrameScanner& operator=(const FrameScanner&) = delete;
+
+  // The next record, or the way the file ends.
+  const FrameItem& next();
+
+ private:
+  // Next byte, or -1 at the end of the input (or after a failed read).
+  int get() {
+    if (next_ < length_) {
+      ++offset_;
+      return buffer_[next_++];
+    }
+    return refill();
+  }
+  int refill();
+  // Skips n bytes; false when the input ends first.
+  bool skip(std::uint64_t n, std::uint64_t& skipped);
+  const FrameItem& finish(Frame kind);
+  const FrameItem& scan_record();
+
+  ByteSource& source_;
+  FrameItem item_;
+  std::uint64_t offset_ = 0;  // bytes consumed so far
+  std::uint64_t records_ = 0;
+  std::size_t length_ = 0;
+  std::size_t next_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  unsigned char buffer_[1 << 16];
+};
+
+// Short wording of an ending, for messages.
+const char* describe(Frame kind);
+
+}  // namespace vmtfile

@@ -1,0 +1,33 @@
+// One pass over the VMT file for the converting sub-commands: every record
+// decoded as emisinv decodes it; a file the programs could not read ends
+// the pass with a one-line message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recio/vmt_record.h"
+
+namespace vmtfile {
+
+class RecordVisitor {
+ public:
+  virtual ~RecordVisitor() = default;
+  // The record number from 1, the record as stored and as decoded.
+  virtual void record(std::uint64_t number, const recio::VmtRecord& stored,
+                      const recio::VmtFields& fields) = 0;
+};
+
+// Visits every record of the file at `path`. Returns 0, or 1 after a message
+// on standard error naming the file (missing, unreadable, not a VMT file,
+// corrupt, or holding a record too short for a VMT record). A file without
+// its end mark is read to its cut, as the programs read it, with a warning.
+int read_vmt_file(const std::string& path, RecordVisitor& visitor);
+
+// A byte as 0x and two hex digits.
+std::string hex_byte(unsigned b);
+
+// Writes "vmtfile: " and the text as one line on standard error.
+void complain(const std::string& text);
+
+}  // namespace vmtfile

@@ -1,0 +1,37 @@
+// The SVG picture of the 33 x 41 grid: one coloured square per cell with
+// travel, axes labelled with the east and north indices, a title and a
+// legend of the colour scale. The file is self-contained.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "file_io.h"
+#include "vmt_values.h"
+
+namespace vmtfile {
+
+struct MapGrid {
+  double value[kEast + 1][kNorth + 1] = {};  // by east and north index, from 1
+  bool drawn[kEast + 1][kNorth + 1] = {};    // the cell has travel
+};
+
+struct MapText {
+  std::string title;     // names the file and the measure
+  std::string subtitle;  // counts and notes
+  std::string unit;      // shown above the legend
+  bool from_zero = true; // the scale starts at 0 (else at the lowest cell)
+};
+
+// The drawing size in pixels.
+inline constexpr int kMapWidth = 740;
+inline constexpr int kMapHeight = 780;
+
+void write_svg_map(Output& out, const MapGrid& grid, const MapText& text);
+
+// Text made safe for XML character data and attribute values: markup
+// characters escaped, control characters and bytes that are not UTF-8
+// replaced by '?'.
+std::string xml_text(std::string_view raw);
+
+}  // namespace vmtfile
