@@ -73,19 +73,19 @@ std::vector<Case> cases() {
        .prepare = [](const Scratch& s) { s.make_dir("CARDS"); }, .replies = "CARDS\nout.vmt\n", .status = 1,
        .report = "F6304: OPEN(CARDS)"});
   const struct {
+    const char* tag;
     const char* file;
     const char* message;
-  } kFactorFiles[] = {{"VEHFACT", " No \"VEHICLE FACTOR\" file present"},
-                      {"OFFNET", " No \"OFFNET\" file present"},
-                      {"ZFACT", " No \"ZONAL VMT FACTOR\" file present"},
-                      {"MHOURPCT.FAC", " No \"HOURLY VMT FACTOR\" file present"}};
+  } kFactorFiles[] = {{"Vehfact", "VEHFACT", " No \"VEHICLE FACTOR\" file present"},
+                      {"Offnet", "OFFNET", " No \"OFFNET\" file present"},
+                      {"Zfact", "ZFACT", " No \"ZONAL VMT FACTOR\" file present"},
+                      {"Mhourpct", "MHOURPCT.FAC", " No \"HOURLY VMT FACTOR\" file present"}};
   for (const auto& f : kFactorFiles) {
     const std::string file = f.file;
-    const std::string tag = file == "MHOURPCT.FAC" ? "Mhourpct" : file == "VEHFACT" ? "Vehfact"
-                            : file == "OFFNET" ? "Offnet" : "Zfact";
     // The console does not show a record's first character, its carriage control.
-    add({.name = tag + "Missing", .spoil = [file](Files& fs) { fs.erase(file); }, .status = 1,
-         .console = {std::string(f.message + 1) + "\r\n" + kStop}, .created = kOutputs, .check = both_empty()});
+    add({.name = std::string(f.tag) + "Missing", .spoil = [file](Files& fs) { fs.erase(file); },
+         .status = 1, .console = {std::string(f.message + 1) + "\r\n" + kStop}, .created = kOutputs,
+         .check = both_empty()});
   }
   add({.name = "ZfactUnreadable", .prepare = [](const Scratch& s) { s.set_mode("ZFACT", 0); },
        .limits = {.unprivileged = true}, .status = 1, .report = "F6303: OPEN(ZFACT)",
