@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view r : records) {
       back.assign(r.size(), std::byte{0});
       if (file.read_record(back) != recio::Status::ok) std::abort();
-      if (std::string_view(reinterpret_cast<const char*>(back.data()), back.size()) != r) std::abort();
+      if (std::string_view(reinterpret_cast<const char*>(back.data()), back.size()) != r)
+        std::abort();
     }
     back.assign(1, std::byte{0});
     if (file.read_record(back) != recio::Status::end_of_file) std::abort();

@@ -19,7 +19,8 @@ std::string g_scratch;
 void remove_scratch() {
   if (g_scratch.empty()) return;
   const std::string command = "rm -rf '" + g_scratch + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", g_scratch.c_str());
+  if (std::system(command.c_str()) != 0)
+    std::fprintf(stderr, "cannot remove %s\n", g_scratch.c_str());
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ std::string file_content(const std::string& path) {
   if (fd < 0) return content;
   char chunk[65536];
   ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<std::size_t>(got));
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+    content.append(chunk, static_cast<std::size_t>(got));
   ::close(fd);
   return content;
 }
@@ -89,8 +91,7 @@ void close_everything() {
   }
 }
 
-std::vector<std::string_view> split(const std::uint8_t* data, std::size_t size,
-                                    std::size_t parts) {
+std::vector<std::string_view> split(const std::uint8_t* data, std::size_t size, std::size_t parts) {
   std::string_view rest = as_text(data, size);
   std::vector<std::string_view> out;
   constexpr std::string_view kSeparator = "\n%%\n";

@@ -55,8 +55,7 @@ int run(Body&& body) {
 // The input cut at every separator line "%%" (the bytes "\n%%\n"; a "%%\n"
 // at the very start makes the first part empty); always `parts` pieces,
 // missing ones empty, the last one holding the rest.
-std::vector<std::string_view> split(const std::uint8_t* data, std::size_t size,
-                                    std::size_t parts);
+std::vector<std::string_view> split(const std::uint8_t* data, std::size_t size, std::size_t parts);
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);

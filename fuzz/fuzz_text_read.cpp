@@ -42,25 +42,38 @@ Status read_one(TextFile& file, int which) {
   std::array<float, 24> hours{};
   std::array<char, 80> text{};
   switch (which) {
-    case 0: return recio::read(file, kLink, a, b, c, x, y, d, e, f, z, w);
-    case 1: return recio::read(file, kNodeCard, word, i, x, y);
-    case 2: return recio::read(file, kNodeCardPlain, word, i, x, y);
-    case 3: return recio::read(file, kColumnOne, word);
-    case 4: return recio::read(file, kVehfact, i, j, x, y);
-    case 5: return recio::read(file, kOffnet, i, x);
+    case 0:
+      return recio::read(file, kLink, a, b, c, x, y, d, e, f, z, w);
+    case 1:
+      return recio::read(file, kNodeCard, word, i, x, y);
+    case 2:
+      return recio::read(file, kNodeCardPlain, word, i, x, y);
+    case 3:
+      return recio::read(file, kColumnOne, word);
+    case 4:
+      return recio::read(file, kVehfact, i, j, x, y);
+    case 5:
+      return recio::read(file, kOffnet, i, x);
     case 6: {
       recio::Reader in(file, kHourpct);  // the items one at a time, as netinv gives them
       in(i)(j);
       for (float& h : hours) in(h);
       return in.finish();
     }
-    case 7: return recio::read(file, kZfact, i, x);
-    case 8: return recio::read(file, kSeasonal, i, x, y, z);
-    case 9: return recio::read(file, kEmissionFactor, i, x, y, z);
-    case 10: return recio::read(file, kTitle, title);
-    case 11: return recio::read(file, kTitleAndNumbers, title, i, j, hours);
-    case 12: return recio::read(file, kTitleText, text);
-    default: return recio::read(file, kSkip);
+    case 7:
+      return recio::read(file, kZfact, i, x);
+    case 8:
+      return recio::read(file, kSeasonal, i, x, y, z);
+    case 9:
+      return recio::read(file, kEmissionFactor, i, x, y, z);
+    case 10:
+      return recio::read(file, kTitle, title);
+    case 11:
+      return recio::read(file, kTitleAndNumbers, title, i, j, hours);
+    case 12:
+      return recio::read(file, kTitleText, text);
+    default:
+      return recio::read(file, kSkip);
   }
 }
 

@@ -47,7 +47,9 @@ void check_justified(const Field& f, std::string_view out) {
   if (out.find(' ', first) != std::string_view::npos) fail("not right-justified", f, out);
 }
 
-bool all_stars(std::string_view out) { return out.find_first_not_of('*') == std::string_view::npos; }
+bool all_stars(std::string_view out) {
+  return out.find_first_not_of('*') == std::string_view::npos;
+}
 
 void check_integer(const Field& f, std::int64_t v) {
   std::unique_ptr<char[]> buf(new char[static_cast<std::size_t>(f.width)]);
@@ -72,14 +74,15 @@ void check_real(const Field& f, double v, int max_digits) {
   const std::string text(out.substr(out.find_first_not_of(' ')));
   if (text.find_first_not_of("-.0123456789") != std::string::npos) fail("bad character", f, out);
   if (text.find('.') == std::string::npos) fail("no decimal point", f, out);
-  if (text.size() - text.find('.') - 1 != static_cast<std::size_t>(f.digits)) fail("wrong decimals", f, out);
+  if (text.size() - text.find('.') - 1 != static_cast<std::size_t>(f.digits))
+    fail("wrong decimals", f, out);
   // The printed value is v x 10^k rounded to d decimals and to max_digits
   // significant digits.
   const double shown = std::strtod(text.c_str(), nullptr);
   const double want = v * std::pow(10.0, f.scale);
   if (!std::isfinite(want)) return;
-  const double tolerance = 0.5000001 * std::pow(10.0, -f.digits) +
-                           std::fabs(want) * std::pow(10.0, 1 - max_digits);
+  const double tolerance =
+      0.5000001 * std::pow(10.0, -f.digits) + std::fabs(want) * std::pow(10.0, 1 - max_digits);
   if (std::fabs(shown - want) > tolerance) fail("wrong value", f, out);
 }
 
@@ -168,12 +171,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::Writer w(out, layout);
     for (const Item& item : items) {
       switch (item.kind) {
-        case Item::i16: w(static_cast<std::int16_t>(item.integer)); break;
-        case Item::i32: w(static_cast<std::int32_t>(item.integer)); break;
-        case Item::f32: w(static_cast<float>(item.real)); break;
-        case Item::f64: w(item.real); break;
-        case Item::text: w(std::string_view(item.chars)); break;
-        case Item::word: w(recio::TextWord::of(item.chars)); break;
+        case Item::i16:
+          w(static_cast<std::int16_t>(item.integer));
+          break;
+        case Item::i32:
+          w(static_cast<std::int32_t>(item.integer));
+          break;
+        case Item::f32:
+          w(static_cast<float>(item.real));
+          break;
+        case Item::f64:
+          w(item.real);
+          break;
+        case Item::text:
+          w(std::string_view(item.chars));
+          break;
+        case Item::word:
+          w(recio::TextWord::of(item.chars));
+          break;
       }
     }
     w.finish();
@@ -185,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t records = 0;
   for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++records;
   if (records != passes || !written.ends_with("\r\n")) {
-    std::fprintf(stderr, "layout %s: %zu records for %zu passes\n", notation.c_str(), records, passes);
+    std::fprintf(stderr, "layout %s: %zu records for %zu passes\n", notation.c_str(), records,
+                 passes);
     std::abort();
   }
   return 0;

@@ -46,14 +46,15 @@ void run_case(const std::string& binary, const Case& c, Files files,
   std::size_t at = 0;
   for (const std::string& text : c.console) {
     const std::size_t found = r.out.find(text, at);
-    EXPECT_NE(found, std::string::npos) << "console lacks \"" << text << "\" (in order):\n" << r.out;
+    EXPECT_NE(found, std::string::npos) << "console lacks \"" << text << "\" (in order):\n"
+                                        << r.out;
     if (found != std::string::npos) at = found + text.size();
   }
   if (c.report.empty()) {
     EXPECT_EQ(r.err, "");
   } else {
-    EXPECT_TRUE(r.err.starts_with("\r\nrun-time error " + c.report))
-        << "standard error:\n" << r.err;
+    EXPECT_TRUE(r.err.starts_with("\r\nrun-time error " + c.report)) << "standard error:\n"
+                                                                     << r.err;
   }
 
   const Snapshot after = s.snapshot();

@@ -20,9 +20,9 @@ using Files = std::map<std::string, std::string>;
 
 struct Case {
   std::string name;
-  std::function<void(Files&)> spoil;             // the fault, put into the good files
-  std::function<void(const Scratch&)> prepare;   // after writing them: directories, modes
-  std::string replies;                           // console input; empty: the usual names
+  std::function<void(Files&)> spoil;            // the fault, put into the good files
+  std::function<void(const Scratch&)> prepare;  // after writing them: directories, modes
+  std::string replies;                          // console input; empty: the usual names
   Limits limits;
   int status = 0;
   std::vector<std::string> console;   // texts shown on standard output, in this order

@@ -86,166 +86,297 @@ std::vector<Case> cases() {
   auto add = [&t](Case c) { t.push_back(std::move(c)); };
   const std::vector<std::string> report = {"report.txt"};
 
-  add({.name = "GoodInputs", .status = 0, .console = {kTvmtGood + kStop}, .created = report,
+  add({.name = "GoodInputs",
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report,
        .check = report_has({"  CAMDEN", "   TOTAL"})});
 
   // ------------------------------------------- missing, unreadable, directory
-  add({.name = "VmtFileMissing", .replies = "nosuch.vmt\nreport.txt\n", .status = 1,
+  add({.name = "VmtFileMissing",
+       .replies = "nosuch.vmt\nreport.txt\n",
+       .status = 1,
        .report = "F6301: OPEN(nosuch.vmt)"});
-  add({.name = "SeasonalMissing", .spoil = [](Files& fs) { fs.erase("seasonal"); }, .status = 1,
+  add({.name = "SeasonalMissing",
+       .spoil = [](Files& fs) { fs.erase("seasonal"); },
+       .status = 1,
        .report = "F6301: OPEN(seasonal)"});
-  add({.name = "FactorFileMissing", .spoil = [](Files& fs) { fs.erase("jersey.fac"); }, .status = 1,
+  add({.name = "FactorFileMissing",
+       .spoil = [](Files& fs) { fs.erase("jersey.fac"); },
+       .status = 1,
        .report = "F6301: OPEN(jersey.fac)"});
-  add({.name = "VmtFileUnreadable", .prepare = [](const Scratch& s) { s.set_mode("out.vmt", 0); },
-       .limits = {.unprivileged = true}, .status = 1, .report = "F6303: OPEN(out.vmt)"});
+  add({.name = "VmtFileUnreadable",
+       .prepare = [](const Scratch& s) { s.set_mode("out.vmt", 0); },
+       .limits = {.unprivileged = true},
+       .status = 1,
+       .report = "F6303: OPEN(out.vmt)"});
   add({.name = "FactorFileUnreadable",
        .prepare = [](const Scratch& s) { s.set_mode("FAPA05ST.MD", 0); },
-       .limits = {.unprivileged = true}, .status = 1, .report = "F6303: OPEN(FAPA05ST.MD)"});
-  add({.name = "VmtFileIsADirectory", .prepare = [](const Scratch& s) { s.make_dir("VMTDIR"); },
-       .replies = "VMTDIR\nreport.txt\n", .status = 1, .report = "F6304: OPEN(VMTDIR)"});
-  add({.name = "SeasonalIsADirectory", .spoil = [](Files& fs) { fs.erase("seasonal"); },
-       .prepare = [](const Scratch& s) { s.make_dir("seasonal"); }, .status = 1,
+       .limits = {.unprivileged = true},
+       .status = 1,
+       .report = "F6303: OPEN(FAPA05ST.MD)"});
+  add({.name = "VmtFileIsADirectory",
+       .prepare = [](const Scratch& s) { s.make_dir("VMTDIR"); },
+       .replies = "VMTDIR\nreport.txt\n",
+       .status = 1,
+       .report = "F6304: OPEN(VMTDIR)"});
+  add({.name = "SeasonalIsADirectory",
+       .spoil = [](Files& fs) { fs.erase("seasonal"); },
+       .prepare = [](const Scratch& s) { s.make_dir("seasonal"); },
+       .status = 1,
        .report = "F6304: OPEN(seasonal)"});
-  add({.name = "PrintedOutputIsADirectory", .prepare = [](const Scratch& s) { s.make_dir("REPORTS"); },
-       .replies = "out.vmt\nREPORTS\n", .status = 1, .report = "F6304: OPEN(REPORTS)"});
+  add({.name = "PrintedOutputIsADirectory",
+       .prepare = [](const Scratch& s) { s.make_dir("REPORTS"); },
+       .replies = "out.vmt\nREPORTS\n",
+       .status = 1,
+       .report = "F6304: OPEN(REPORTS)"});
 
   // ----------------------------------------------------- fields and keys
   add({.name = "SeasonalFactorNotANumber",
-       .spoil = [](Files& fs) { fs["seasonal"] = lines({"    7            1.0       x.0       1.0"}); },
-       .status = 1, .report = "F6103: READ(seasonal)", .created = report, .check = report_empty()});
+       .spoil =
+           [](Files& fs) { fs["seasonal"] = lines({"    7            1.0       x.0       1.0"}); },
+       .status = 1,
+       .report = "F6103: READ(seasonal)",
+       .created = report,
+       .check = report_empty()});
   add({.name = "EmissionFactorNotANumber",
-       .spoil = [](Files& fs) { fs["fapa96st.FAC"] = replaced(fs["fapa96st.FAC"], "19.800", "19.8x0"); },
-       .status = 1, .report = "F6103: READ(fapa96st.FAC)", .created = report,
+       .spoil =
+           [](Files& fs) { fs["fapa96st.FAC"] = replaced(fs["fapa96st.FAC"], "19.800", "19.8x0"); },
+       .status = 1,
+       .report = "F6103: READ(fapa96st.FAC)",
+       .created = report,
        .check = report_has({"SEASONAL VMT FACTORS BY COUNTY"})});
   add({.name = "SpeedNotANumber",
-       .spoil = [](Files& fs) { fs["FAPA05ST.MD"] = replaced(fs["FAPA05ST.MD"], "  12 ", " 1x2 "); },
-       .status = 1, .report = "F6101: READ(FAPA05ST.MD)", .created = report});
+       .spoil =
+           [](Files& fs) { fs["FAPA05ST.MD"] = replaced(fs["FAPA05ST.MD"], "  12 ", " 1x2 "); },
+       .status = 1,
+       .report = "F6101: READ(FAPA05ST.MD)",
+       .created = report});
   add({.name = "SeasonalFactorOutOfRangeForItsItem",
-       .spoil = [](Files& fs) { fs["seasonal"] = lines({"    7            1.0    1.0E39       1.0"}); },
-       .status = 1, .report = "F6104: READ(seasonal)", .created = report, .check = report_empty()});
+       .spoil =
+           [](Files& fs) { fs["seasonal"] = lines({"    7            1.0    1.0E39       1.0"}); },
+       .status = 1,
+       .report = "F6104: READ(seasonal)",
+       .created = report,
+       .check = report_empty()});
   add({.name = "EmissionFactorOutOfRangeForItsItem",
-       .spoil = [](Files& fs) { fs["jersey.fac"] = replaced(fs["jersey.fac"], "    19.800", "   9.9E+99"); },
-       .status = 1, .report = "F6104: READ(jersey.fac)", .created = report});
+       .spoil =
+           [](Files& fs) {
+             fs["jersey.fac"] = replaced(fs["jersey.fac"], "    19.800", "   9.9E+99");
+           },
+       .status = 1,
+       .report = "F6104: READ(jersey.fac)",
+       .created = report});
   add({.name = "SeasonalFactorOutsideItsRange",
-       .spoil = [](Files& fs) { fs["seasonal"] = lines({"    7            1.0       1.2       0.5"}); },
-       .status = 33, .console = {" TVMT=     2963.\r\n" + kReturn33}, .created = report,
+       .spoil =
+           [](Files& fs) { fs["seasonal"] = lines({"    7            1.0       1.2       0.5"}); },
+       .status = 33,
+       .console = {" TVMT=     2963.\r\n" + kReturn33},
+       .created = report,
        .check = report_has({" BAD SEASONAL VMT FACTOR    7    2     1.200\r\n", kDataStop})});
   add({.name = "SeasonalCountyOutsideTable",
-       .spoil = [](Files& fs) { fs["seasonal"] += lines({"   15            1.0       1.0       1.0"}); },
-       .status = 33, .console = {kTvmtGood + kReturn33}, .created = report,
+       .spoil =
+           [](Files& fs) { fs["seasonal"] += lines({"   15            1.0       1.0       1.0"}); },
+       .status = 33,
+       .console = {kTvmtGood + kReturn33},
+       .created = report,
        .check = report_has({" BAD SEASONAL COUNTY CODE", kDataStop})});
   add({.name = "EmissionFactorSpeedsOutsideTable",  // read and ignored, in step in all five files
-       .spoil = [](Files& fs) {
-         const std::string first = factor_line(1, 19.8, 1.5, 2.0) + "\n";
-         in_every_area_file(fs, first, factor_line(0, 9.0, 9.0, 9.0) + "\n" + factor_line(56, 9.0, 9.0, 9.0) + "\n" + first);
-       },
-       .status = 0, .console = {kTvmtGood + kStop}, .created = report});
+       .spoil =
+           [](Files& fs) {
+             const std::string first = factor_line(1, 19.8, 1.5, 2.0) + "\n";
+             in_every_area_file(fs, first,
+                                factor_line(0, 9.0, 9.0, 9.0) + "\n" +
+                                    factor_line(56, 9.0, 9.0, 9.0) + "\n" + first);
+           },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report});
   add({.name = "VmtRecordKeysOutsideTables",
-       .spoil = [](Files& fs) {
-         fs["out.vmt"] = vmt_file(kRecord1 + vmt_record(1917, 16225, 100, 2346, 8) +
-                                  vmt_record(4017, 7225, 100, 2346, 8) + vmt_record(1917, 7295, 100, 2346, 8));
-       },
-       .status = 33, .console = {" TVMT=     1236.\r\n" + kReturn33}, .created = report,
-       .check = report_has({"  BAD COUNTY DESIGNATION IN VMT DATA   19   17   16    2    2",
-                            "  BAD X GRID DESIGNATION IN VMT DATA   40   17    7    2    2",
-                            "  BAD FUNCTIONAL CLASS IN VMT DATA   19   17    7    2    9", kDataStop})});
+       .spoil =
+           [](Files& fs) {
+             fs["out.vmt"] = vmt_file(kRecord1 + vmt_record(1917, 16225, 100, 2346, 8) +
+                                      vmt_record(4017, 7225, 100, 2346, 8) +
+                                      vmt_record(1917, 7295, 100, 2346, 8));
+           },
+       .status = 33,
+       .console = {" TVMT=     1236.\r\n" + kReturn33},
+       .created = report,
+       .check =
+           report_has({"  BAD COUNTY DESIGNATION IN VMT DATA   19   17   16    2    2",
+                       "  BAD X GRID DESIGNATION IN VMT DATA   40   17    7    2    2",
+                       "  BAD FUNCTIONAL CLASS IN VMT DATA   19   17    7    2    9", kDataStop})});
 
   // ------------------------------------------------------ the shape of lines
   add({.name = "LinesOfThousandsOfCharacters",
-       .spoil = [](Files& fs) {
-         fs["seasonal"] = lines({"    7            1.0       1.0       1.0" + std::string(5000, '7')});
-         fs["jersey.fac"] = replaced(fs["jersey.fac"], "EMISSION FACTORS OF jersey.fac - LOCAL", std::string(100000, 'T'));
-       },
-       .status = 0, .console = {kTvmtGood + kStop}, .created = report,
+       .spoil =
+           [](Files& fs) {
+             fs["seasonal"] =
+                 lines({"    7            1.0       1.0       1.0" + std::string(5000, '7')});
+             fs["jersey.fac"] = replaced(fs["jersey.fac"], "EMISSION FACTORS OF jersey.fac - LOCAL",
+                                         std::string(100000, 'T'));
+           },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report,
        .check = report_has({"N.J.;   " + std::string(72, 'T')})});
   add({.name = "SeasonalCarriageReturnOnlyLineEnds",  // one record: the second is never read
-       .spoil = [](Files& fs) {
-         fs["seasonal"] = "    7            1.0       1.0       1.0\r    8            1.2       1.2       1.2\r";
-       },
-       .status = 0, .console = {kTvmtGood + kStop}, .created = report});
+       .spoil =
+           [](Files& fs) {
+             fs["seasonal"] =
+                 "    7            1.0       1.0       1.0\r    8            1.2       1.2       "
+                 "1.2\r";
+           },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report});
   add({.name = "FactorFileCarriageReturnOnlyLineEnds",  // one record: a title and no factors
-       .spoil = [](Files& fs) {
-         for (char& c : fs["FAPA05ST.DEL"]) if (c == '\n') c = '\r';
-       },
-       .status = 13, .console = {kReturn13}, .created = report,
+       .spoil =
+           [](Files& fs) {
+             for (char& c : fs["FAPA05ST.DEL"])
+               if (c == '\n') c = '\r';
+           },
+       .status = 13,
+       .console = {kReturn13},
+       .created = report,
        .check = report_has({" MISSING EMISSIONS FACTOR", kFactorStop})});
   add({.name = "MixedLineEnds",
-       .spoil = [](Files& fs) {
-         std::string& f = fs["fapa96st.PHL"];
-         for (std::size_t at = 0, n = 0; (at = f.find('\n', at)) != std::string::npos; at += 2, ++n) {
-           if (n % 2 == 0) f.insert(at, "\r"); else at -= 1;
-         }
-         fs["seasonal"] = "    7            1.0       1.0       1.0\r\n";
-       },
-       .status = 0, .console = {kTvmtGood + kStop}, .created = report});
+       .spoil =
+           [](Files& fs) {
+             std::string& f = fs["fapa96st.PHL"];
+             for (std::size_t at = 0, n = 0; (at = f.find('\n', at)) != std::string::npos;
+                  at += 2, ++n) {
+               if (n % 2 == 0)
+                 f.insert(at, "\r");
+               else
+                 at -= 1;
+             }
+             fs["seasonal"] = "    7            1.0       1.0       1.0\r\n";
+           },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report});
   add({.name = "SeasonalEndOfTextMark",  // the file ends there
-       .spoil = [](Files& fs) { fs["seasonal"] += lines({"\x1a", "    7            1.2       1.2       1.2"}); },
-       .status = 0, .console = {kTvmtGood + kStop}, .created = report});
+       .spoil =
+           [](Files& fs) {
+             fs["seasonal"] += lines({"\x1a", "    7            1.2       1.2       1.2"});
+           },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report});
   add({.name = "FactorFileCutShort",  // ends the ARTERIAL block of all five files
-       .spoil = [](Files& fs) {
-         std::string& f = fs["FAPA05ST.DEL"];
-         f = f.substr(0, f.find(" - ARTERIAL") + 300);
-       },
-       .status = 13, .console = {kReturn13}, .created = report,
-       .check = report_has({" MISSING EMISSIONS FACTOR         3         1       .00\r\n", kFactorStop})});
+       .spoil =
+           [](Files& fs) {
+             std::string& f = fs["FAPA05ST.DEL"];
+             f = f.substr(0, f.find(" - ARTERIAL") + 300);
+           },
+       .status = 13,
+       .console = {kReturn13},
+       .created = report,
+       .check = report_has(
+           {" MISSING EMISSIONS FACTOR         3         1       .00\r\n", kFactorStop})});
   add({.name = "VmtFileCutInARecord",  // the end of the file: the records before it count
        .spoil = [](Files& fs) { fs["out.vmt"] = "\x4b" + kRecord1 + kRecord2.substr(0, 6); },
-       .status = 0, .console = {" TVMT=     1235.\r\n" + kStop}, .created = report});
+       .status = 0,
+       .console = {" TVMT=     1235.\r\n" + kStop},
+       .created = report});
   add({.name = "VmtFileOfBinaryGarbage",
        .spoil = [](Files& fs) { fs["out.vmt"] = garbage(4096, 4); },
-       .status = 1, .report = "F6201: READ(out.vmt)", .created = report});
+       .status = 1,
+       .report = "F6201: READ(out.vmt)",
+       .created = report});
   add({.name = "SeasonalOfBinaryGarbage",
        .spoil = [](Files& fs) { fs["seasonal"] = garbage(4096, 5); },
-       .status = 1, .report = "F6101: READ(seasonal)", .created = report, .check = report_empty()});
+       .status = 1,
+       .report = "F6101: READ(seasonal)",
+       .created = report,
+       .check = report_empty()});
   add({.name = "FactorFileOfBinaryGarbage",
        .spoil = [](Files& fs) { fs["fapa96st.PHL"] = garbage(4096, 6); },
-       .status = 1, .report = "F6101: READ(fapa96st.PHL)", .created = report});
-  add({.name = "SeasonalEmpty", .spoil = [](Files& fs) { fs["seasonal"] = ""; }, .status = 0,
-       .console = {kTvmtGood + kStop}, .created = report});
-  add({.name = "FactorFileEmpty", .spoil = [](Files& fs) { fs["jersey.fac"] = ""; }, .status = 13,
-       .console = {kReturn13}, .created = report, .check = report_has({kFactorStop})});
-  add({.name = "VmtFileEmpty", .spoil = [](Files& fs) { fs["out.vmt"] = ""; }, .status = 0,
-       .console = {" TVMT=        0.\r\n" + kStop}, .created = report});
+       .status = 1,
+       .report = "F6101: READ(fapa96st.PHL)",
+       .created = report});
+  add({.name = "SeasonalEmpty",
+       .spoil = [](Files& fs) { fs["seasonal"] = ""; },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report});
+  add({.name = "FactorFileEmpty",
+       .spoil = [](Files& fs) { fs["jersey.fac"] = ""; },
+       .status = 13,
+       .console = {kReturn13},
+       .created = report,
+       .check = report_has({kFactorStop})});
+  add({.name = "VmtFileEmpty",
+       .spoil = [](Files& fs) { fs["out.vmt"] = ""; },
+       .status = 0,
+       .console = {" TVMT=        0.\r\n" + kStop},
+       .created = report});
 
   // ------------------------------------------------------ the VMT framing
   add({.name = "VmtFileWithABadMark",
        .spoil = [](Files& fs) { fs["out.vmt"] = "this is a text file\r\n"; },
-       .status = 1, .report = "F6201: READ(out.vmt)", .created = report,
-       .check = report_has({"SEASONAL VMT FACTORS BY COUNTY", "EMISSION FACTORS BY SPEED AND POLLUTANT"})});
+       .status = 1,
+       .report = "F6201: READ(out.vmt)",
+       .created = report,
+       .check = report_has(
+           {"SEASONAL VMT FACTORS BY COUNTY", "EMISSION FACTORS BY SPEED AND POLLUTANT"})});
   add({.name = "VmtLengthBytesDisagree",
-       .spoil = [](Files& fs) { fs["out.vmt"] = vmt_file(kRecord1 + kRecord2.substr(0, 13) + "\x0b"); },
-       .status = 1, .report = "F6202: READ(out.vmt)", .created = report});
+       .spoil =
+           [](Files& fs) { fs["out.vmt"] = vmt_file(kRecord1 + kRecord2.substr(0, 13) + "\x0b"); },
+       .status = 1,
+       .report = "F6202: READ(out.vmt)",
+       .created = report});
   add({.name = "VmtLengthByteOver130",
        .spoil = [](Files& fs) { fs["out.vmt"] = vmt_file(kRecord1 + "\x90" + kRecord2.substr(1)); },
-       .status = 1, .report = "F6202: READ(out.vmt)", .created = report});
+       .status = 1,
+       .report = "F6202: READ(out.vmt)",
+       .created = report});
   add({.name = "VmtRecordTooShort",
-       .spoil = [](Files& fs) { fs["out.vmt"] = vmt_file(kRecord1 + "\x08" + kRecord2.substr(1, 8) + "\x08"); },
-       .status = 1, .report = "F6203: READ(out.vmt)", .created = report});
+       .spoil =
+           [](Files& fs) {
+             fs["out.vmt"] = vmt_file(kRecord1 + "\x08" + kRecord2.substr(1, 8) + "\x08");
+           },
+       .status = 1,
+       .report = "F6203: READ(out.vmt)",
+       .created = report});
   add({.name = "VmtRecordTooLong",  // its first 12 bytes are the record
-       .spoil = [](Files& fs) {
-         fs["out.vmt"] = vmt_file(kRecord1 + "\x10" + kRecord2.substr(1, 12) + "ABCD\x10");
-       },
-       .status = 0, .console = {kTvmtGood + kStop}, .created = report});
+       .spoil =
+           [](Files& fs) {
+             fs["out.vmt"] = vmt_file(kRecord1 + "\x10" + kRecord2.substr(1, 12) + "ABCD\x10");
+           },
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .created = report});
 
   // ------------------------------------------------------------ outputs
   add({.name = "PrintedOutputExists",  // replaced whole
        .spoil = [](Files& fs) { fs["report.txt"] = std::string(100000, 'R'); },
-       .status = 0, .console = {kTvmtGood + kStop}, .replaced = report,
-       .check = [](const Scratch& s, const RunResult&) {
-         EXPECT_EQ(s.read("report.txt").find('R' + std::string(99, 'R')), std::string::npos);
-       }});
+       .status = 0,
+       .console = {kTvmtGood + kStop},
+       .replaced = report,
+       .check =
+           [](const Scratch& s, const RunResult&) {
+             EXPECT_EQ(s.read("report.txt").find('R' + std::string(99, 'R')), std::string::npos);
+           }});
   add({.name = "PrintedOutputNamesAnInput",
-       .replies = "out.vmt\nseasonal\n./out.vmt\nreport.txt\n", .status = 0,
+       .replies = "out.vmt\nseasonal\n./out.vmt\nreport.txt\n",
+       .status = 0,
        .console = {"Printed Output filename names an input file, please try again.",
-                   "Printed Output filename names an input file, please try again.", kTvmtGood + kStop},
+                   "Printed Output filename names an input file, please try again.",
+                   kTvmtGood + kStop},
        .created = report});
 
   // ------------------------------------------------------------ full disk
   // The run under a file-size limit: a write past it fails (EFBIG).
   // The report goes out when the file is closed at the stop, after the
   // stop text: the console shows it, the exit status is 1 all the same.
-  add({.name = "PrintedOutputCannotBeWritten", .limits = {.file_size = 4096}, .status = 1,
-       .console = {kTvmtGood + kStop}, .report = "F6402: WRITE(report.txt)", .created = report,
+  add({.name = "PrintedOutputCannotBeWritten",
+       .limits = {.file_size = 4096},
+       .status = 1,
+       .console = {kTvmtGood + kStop},
+       .report = "F6402: WRITE(report.txt)",
+       .created = report,
        .check = [](const Scratch& s, const RunResult& r) {
          EXPECT_TRUE(contains(r.err, "File too large")) << r.err;
          EXPECT_EQ(s.read("report.txt").size(), 4096u);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 namespace badinput {
 namespace {
@@ -54,8 +53,8 @@ Scratch::Scratch() {
   static std::atomic<int> counter{0};
   std::string base = ::testing::TempDir();
   if (base.empty() || base.back() != '/') base += '/';
-  std::string pattern = base + "badinput-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter++) + "-XXXXXX";
+  std::string pattern =
+      base + "badinput-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
   ::chmod(dir_.c_str(), 0777);  // an unprivileged run must be able to create its files
@@ -130,7 +129,8 @@ RunResult Scratch::run(const std::string& binary, const std::string& input,
       if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(126);
     }
     if (limits.unprivileged && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        ::_exit(126);
     }
     ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -159,7 +159,8 @@ bool can_run_unprivileged() {
   // nobody can reach.
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(1);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(1);
     ::_exit(::access(::testing::TempDir().c_str(), W_OK | X_OK) == 0 ? 0 : 1);
   }
   int wstatus = 0;

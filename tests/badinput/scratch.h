@@ -10,7 +10,7 @@
 namespace badinput {
 
 struct Limits {
-  long file_size = -1;     // bytes a file may grow to; SIGXFSZ ignored, so writes fail with EFBIG
+  long file_size = -1;  // bytes a file may grow to; SIGXFSZ ignored, so writes fail with EFBIG
   bool unprivileged = false;  // run as user nobody when the tests run as root
 };
 
