@@ -5,9 +5,11 @@
 #include "emisinv/run_flags.h"
 
 namespace emisinv {
+
+float g_emission_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
+
 namespace {
 
-float g_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
 AreaTitle g_title[kAreas + 1];
 
 const recio::RecordLayout kTitleRecord("A80");
@@ -46,7 +48,7 @@ bool load_block(const FactorFiles& files, int fclass) {
       if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file)
         return false;
       if (speed >= 1 && speed <= kTopSpeed)
-        for (int p = 1; p <= kPollutants; ++p) g_factor[speed][p][a][fclass] = value[p - 1];
+        for (int p = 1; p <= kPollutants; ++p) g_emission_factor[speed][p][a][fclass] = value[p - 1];
       last_speed = speed;
     }
     // The fifth file alone says where a block ends.
@@ -65,10 +67,10 @@ void print_emission_factors(recio::TextChannel& out) {
     for (int c = 1; c <= kClasses; ++c) {
       recio::write(out, kPageHeading, kAreaLabel[a], g_title[a]);
       for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s) {
-        recio::write(out, kRow, s, g_factor[s][1][a][c], g_factor[s][2][a][c],
-                     g_factor[s][3][a][c]);
+        recio::write(out, kRow, s, g_emission_factor[s][1][a][c], g_emission_factor[s][2][a][c],
+                     g_emission_factor[s][3][a][c]);
         for (std::int32_t p = 1; p <= kPollutants; ++p) {
-          const float f = g_factor[s][p][a][c];
+          const float f = g_emission_factor[s][p][a][c];
           if (f == 0.0f) {
             set_factor_error();
             recio::write(out, kMissing, s, p, f);
@@ -90,14 +92,10 @@ void stop_on_factor_errors(recio::TextChannel& out) {
   recio::stop_with_code(13);
 }
 
-float emission_factor(int speed_row, int pollutant, int area, int fclass) {
-  return g_factor[speed_row][pollutant][area][fclass];
-}
-
 const AreaTitle& area_title(int area) { return g_title[area]; }
 
 void reset_emission_factors() {
-  for (auto& s : g_factor)
+  for (auto& s : g_emission_factor)
     for (auto& p : s)
       for (auto& a : p)
         for (float& f : a) f = 0.0f;

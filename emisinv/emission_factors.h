@@ -27,8 +27,13 @@ void read_emission_factors(const FactorFiles& files, recio::TextChannel& out);
 void load_emission_factors(const FactorFiles& files);
 void print_emission_factors(recio::TextChannel& out);
 
-// Factor of speed row 1-55, pollutant 1-3, area 1-5 and class 1-3.
-float emission_factor(int speed_row, int pollutant, int area, int fclass);
+// The factors by speed row 1-55, pollutant 1-3, area 1-5 and class 1-3
+// (index 0 unused); held here so that the VMT pass reads them inline.
+extern float g_emission_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
+
+inline float emission_factor(int speed_row, int pollutant, int area, int fclass) {
+  return g_emission_factor[speed_row][pollutant][area][fclass];
+}
 // The title kept for an area: the first record of the last block read.
 const AreaTitle& area_title(int area);
 

@@ -6,9 +6,10 @@
 #include "emisinv/run_flags.h"
 
 namespace emisinv {
-namespace {
 
-float g_factor[kCounties + 1][kClasses + 1];
+float g_seasonal_factor[kCounties + 1][kClasses + 1];
+
+namespace {
 
 const recio::RecordLayout kSeasonalRecord("I5,5X,3F10.0");
 const recio::RecordLayout kBadFactor("' BAD SEASONAL VMT FACTOR',2I5,F10.3");
@@ -42,19 +43,17 @@ void read_seasonal(recio::TextChannel& in, recio::TextChannel& out) {
       set_data_error();
       continue;
     }
-    for (std::int32_t j = 1; j <= kClasses; ++j) g_factor[county][j] = f[j - 1];
-    for (std::int32_t j = 1; j <= kClasses; ++j) check(out, county, j, g_factor[county][j]);
+    for (std::int32_t j = 1; j <= kClasses; ++j) g_seasonal_factor[county][j] = f[j - 1];
+    for (std::int32_t j = 1; j <= kClasses; ++j) check(out, county, j, g_seasonal_factor[county][j]);
   }
 
   recio::write(out, kHeading);
   for (int k = 1; k <= kCounties; ++k)
-    recio::write(out, kRow, kCountyLabel[k], g_factor[k][1], g_factor[k][2], g_factor[k][3]);
+    recio::write(out, kRow, kCountyLabel[k], g_seasonal_factor[k][1], g_seasonal_factor[k][2], g_seasonal_factor[k][3]);
 }
 
-float seasonal_factor(int county, int fclass) { return g_factor[county][fclass]; }
-
 void reset_seasonal() {
-  for (auto& row : g_factor)
+  for (auto& row : g_seasonal_factor)
     for (float& f : row) f = 1.0f;
 }
 

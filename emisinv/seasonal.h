@@ -2,6 +2,7 @@
 // "seasonal", checked against their range and printed as the first table.
 #pragma once
 
+#include "emisinv/region.h"
 #include "recio/recio.h"
 
 namespace emisinv {
@@ -14,8 +15,11 @@ inline constexpr float kSeasonalHigh = 1.15f;
 // table of all fourteen counties.
 void read_seasonal(recio::TextChannel& in, recio::TextChannel& out);
 
-// Factor of county 1-14 and class 1-3.
-float seasonal_factor(int county, int fclass);
+// The factors by county 1-14 and class 1-3 (index 0 unused); held here so
+// that the VMT pass reads them inline.
+extern float g_seasonal_factor[kCounties + 1][kClasses + 1];
+
+inline float seasonal_factor(int county, int fclass) { return g_seasonal_factor[county][fclass]; }
 
 // Every factor back to 1.0.
 void reset_seasonal();

@@ -55,6 +55,8 @@ void report_fourth_county(const LinkValues& link, int east, int north, int listi
 void distribute_link(LinkValues link, const Segments& segments, recio::TextChannel& listing,
                      recio::RecordFile& vmt) {
   const int state = CTYST[link.county];
+  // A slot found or claimed always holds the link's own county.
+  const std::int16_t pcodes = class_codes(link.county, state, link.fclass, link.hour_area);
   bool outside_listed = false;
   for (int h = 1; h <= kHours; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
@@ -65,6 +67,7 @@ void distribute_link(LinkValues link, const Segments& segments, recio::TextChann
     const int listing_speed = nearest_integer(speed);
     const float hvmt = hp * link.distance * link.adjusted_volume / 100.0f;
     const float hvht = hp / 100.0f * link.distance * link.adjusted_volume / speed;
+    const std::int16_t psped = hundredths16(speed);
 
     for (int k = 0; k < segments.nseg; ++k) {
       const int east = segments.grx[k];
@@ -92,9 +95,8 @@ void distribute_link(LinkValues link, const Segments& segments, recio::TextChann
         outside_listed = true;
         if (!packs_grid(east, north)) continue;
       }
-      recio::write(vmt, recio::VmtRecord{grid_code(east, north),
-                                         class_codes(county, state, link.fclass, link.hour_area),
-                                         hundredths32(segment_vmt), hundredths16(speed),
+      recio::write(vmt, recio::VmtRecord{grid_code(east, north), pcodes,
+                                         hundredths32(segment_vmt), psped,
                                          static_cast<std::int16_t>(h)});
     }
   }

@@ -51,14 +51,20 @@ bool find_node_block(recio::TextFile& cards) {
 // Stage 2: node cards up to and including the separator record.
 bool read_node_cards(recio::TextFile& cards, recio::TextChannel& listing) {
   for (;;) {
-    bool node_card = false;
-    if (peek(cards, node_card) != Status::ok) return false;
-    if (!node_card) return true;  // the separator, consumed
-    recio::step_back(cards);
+    // Column 1 first: the rest is read as a node card only when it is one,
+    // so the record is read once.
+    recio::Reader in(cards, kNodeCard);
     recio::TextWord mark;
+    in(mark);
+    if (in.status() != Status::ok) return false;
+    if (mark != kNodeMark) {
+      in.finish();
+      return true;  // the separator, consumed
+    }
     std::int32_t node = 0;
     float x = 0, y = 0;
-    recio::read(cards, kNodeCard, mark, node, x, y);
+    in(node)(x)(y);
+    in.finish();
     if (node < 1 || node > kMaxNodes) {
       recio::write(listing, kBadNodeNumber, node);
       continue;

@@ -27,8 +27,19 @@ constexpr float kMinimumSpeed[kFacilityTypes][kAreaTypes] = {
 // Freeway speed at capacity, by area type.
 constexpr float kFreewayCapacitySpeed[kAreaTypes] = {20, 25, 25, 25, 30, 30};
 
-float freeway_speed(float tl, float fc, float ms, float v, float c, float n) {
-  const float l = std::log((3600.0f / fc - tl) / 0.4f);
+// What does not depend on the volume, per facility and area type: the
+// time per mile at the speed limit, the log term of the freeway curve, and
+// the signalled free speed and delay slope. Same operations as below, done once.
+struct Fixed {
+  float tl, l, s0, d;
+};
+struct FixedTable {
+  Fixed at[kFacilityTypes][kAreaTypes];
+};
+FixedTable make_fixed();
+const FixedTable kFixed = make_fixed();
+
+float freeway_speed(float tl, float l, float ms, float v, float c, float n) {
   // No capacity: the ratio is taken as 0, the zero-volume end of the curve.
   if (c * n == 0.0f) return 3600.0f / (tl + 0.4f);
   const float vc = v / (c * n);
@@ -41,13 +52,7 @@ float freeway_speed(float tl, float fc, float ms, float v, float c, float n) {
   return ms;
 }
 
-float signalled_speed(float tl, float sg, float ms, float v, float c, float n) {
-  const float s0 = 3600.0f / (tl + 12.5f * sg);
-  float d;
-  if (sg < 5.5f)
-    d = ((-0.336f * sg + 3.905f) * sg - 16.116f) * sg;
-  else
-    d = 0.69f * sg - 30.14f;
+float signalled_speed(float s0, float d, float ms, float v, float c, float n) {
   float vc = 0.0f;
   if (c * n != 0.0f) vc = v / (c * n);
   float speed;
@@ -65,6 +70,24 @@ float signalled_speed(float tl, float sg, float ms, float v, float c, float n) {
   return speed * 0.9f;
 }
 
+FixedTable make_fixed() {
+  FixedTable t{};
+  for (int ft = 0; ft < kFacilityTypes; ++ft) {
+    for (int at = 0; at < kAreaTypes; ++at) {
+      Fixed& f = t.at[ft][at];
+      f.tl = 3600.0f / kSpeedLimit[ft][at];
+      f.l = std::log((3600.0f / kFreewayCapacitySpeed[at] - f.tl) / 0.4f);
+      const float sg = kSignalsPerMile[ft][at];
+      f.s0 = 3600.0f / (f.tl + 12.5f * sg);
+      if (sg < 5.5f)
+        f.d = ((-0.336f * sg + 3.905f) * sg - 16.116f) * sg;
+      else
+        f.d = 0.69f * sg - 30.14f;
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
 float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {
@@ -74,14 +97,13 @@ float spdest(float facility, float area, float volume, float lane_capacity, floa
   const int ft = static_cast<int>(facility) - 1;
   const int at = static_cast<int>(area) - 1;
 
-  const float sl = kSpeedLimit[ft][at];
   const float ms = kMinimumSpeed[ft][at];
-  const float tl = 3600.0f / sl;
+  const Fixed& fixed = kFixed.at[ft][at];
   float speed;
   if (ft == 0)
-    speed = freeway_speed(tl, kFreewayCapacitySpeed[at], ms, volume, lane_capacity, lanes);
+    speed = freeway_speed(fixed.tl, fixed.l, ms, volume, lane_capacity, lanes);
   else
-    speed = signalled_speed(tl, kSignalsPerMile[ft][at], ms, volume, lane_capacity, lanes);
+    speed = signalled_speed(fixed.s0, fixed.d, ms, volume, lane_capacity, lanes);
   if (ms > speed) speed = ms;
   return speed;
 }

@@ -1,4 +1,5 @@
-// Packing of the VMT record's fields.
+// Packing of the VMT record's fields. Inline: the link pass packs every
+// one of its records with them.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +8,42 @@
 
 namespace netinv {
 
+namespace vmt_detail {
+
+template <class Int>
+Int held(float scaled, float low, float high) {
+  if (!(scaled == scaled)) return 0;  // NaN
+  if (scaled <= low) return static_cast<Int>(low);
+  if (scaled >= high) return static_cast<Int>(high);
+  return static_cast<Int>(scaled);
+}
+
+}  // namespace vmt_detail
+
 // trunc(value x 100 + 0.5), held to the field's range (a value no sound
-// input produces; NaN gives 0).
-std::int32_t hundredths32(float value);
-std::int16_t hundredths16(float value);
+// input produces; NaN gives 0). 2147483520 is the largest float below 2^31.
+inline std::int32_t hundredths32(float value) {
+  return vmt_detail::held<std::int32_t>(value * 100.0f + 0.5f, -2147483520.0f, 2147483520.0f);
+}
+inline std::int16_t hundredths16(float value) {
+  return vmt_detail::held<std::int16_t>(value * 100.0f + 0.5f, -32767.0f, 32767.0f);
+}
 // trunc(value + 0.5), held to the range of an int.
-std::int32_t nearest_integer(float value);
+inline std::int32_t nearest_integer(float value) {
+  return vmt_detail::held<std::int32_t>(value + 0.5f, -2147483520.0f, 2147483520.0f);
+}
 
 // 100 x east + north, when it decodes back to the same cell: east 0 or
 // more, north 0 to 99, within a 16-bit field.
-bool packs_grid(int east, int north);
+inline bool packs_grid(int east, int north) {
+  return east >= 0 && east <= 327 && north >= 0 && north <= 99 && 100 * east + north <= 32767;
+}
 
-std::int16_t grid_code(int east, int north);
-std::int16_t class_codes(int county, int state, int fclass, int area);
+inline std::int16_t grid_code(int east, int north) {
+  return static_cast<std::int16_t>(100 * east + north);
+}
+inline std::int16_t class_codes(int county, int state, int fclass, int area) {
+  return static_cast<std::int16_t>(1000 * county + 100 * state + 10 * fclass + area);
+}
 
 }  // namespace netinv

@@ -24,14 +24,18 @@ struct Decimal {
   bool sticky = false;  // nonzero digits dropped past kMaxDigits
 };
 
+// A field that is not a number, unless it holds the end-of-text mark: a
+// field that holds the mark anywhere is the end of the file.
+FieldResult not_a_number(std::string_view field) {
+  return field.find(kEndOfText) != std::string_view::npos ? FieldResult::end_of_file
+                                                           : FieldResult::invalid;
+}
+
 FieldResult split_real(std::string_view field, int implied, Decimal& out) {
   std::size_t i = 0;
   auto skip = [&] {
     while (i < field.size() && ignored(field[i])) ++i;
   };
-  for (char c : field) {
-    if (c == kEndOfText) return FieldResult::end_of_file;
-  }
   skip();
   if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
     out.negative = field[i] == '-';
@@ -57,7 +61,7 @@ FieldResult split_real(std::string_view field, int implied, Decimal& out) {
       }
       ++i;
     } else if (c == '.') {
-      if (point) return FieldResult::invalid;
+      if (point) return not_a_number(field);
       point = true;
       ++i;
     } else {
@@ -70,10 +74,10 @@ FieldResult split_real(std::string_view field, int implied, Decimal& out) {
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
       ++i;
       skip();
-      if (i >= field.size()) return FieldResult::invalid;
+      if (i >= field.size()) return not_a_number(field);
       c = field[i];
     } else if (c != '+' && c != '-') {
-      return FieldResult::invalid;
+      return not_a_number(field);
     }
     bool negative = false;
     if (c == '+' || c == '-') {
@@ -84,17 +88,71 @@ FieldResult split_real(std::string_view field, int implied, Decimal& out) {
     while (true) {
       skip();
       if (i >= field.size()) break;
-      if (!is_digit(field[i])) return FieldResult::invalid;
+      if (!is_digit(field[i])) return not_a_number(field);
       if (exponent < 1000000) exponent = exponent * 10 + (field[i] - '0');
       ++exponent_digits;
       ++i;
     }
-    if (exponent_digits == 0) return FieldResult::invalid;
+    if (exponent_digits == 0) return not_a_number(field);
     if (negative) exponent = -exponent;
   }
   if (!point) fraction_digits = implied;
   out.exponent = exponent - fraction_digits + dropped_integer_digits;
   return FieldResult::ok;
+}
+
+// Few digits and a small power of ten are both exact in Real, so one
+// multiplication or division rounds once, as the full conversion does.
+template <class Real>
+struct ExactReal {
+  static constexpr int kDigits = std::numeric_limits<Real>::digits10;  // 6 or 15
+  static constexpr int kPower = sizeof(Real) == 4 ? 10 : 22;
+  static Real of(long long digits, int exponent, bool negative) {
+    Real power = 1;
+    for (int k = exponent < 0 ? -exponent : exponent; k > 0; --k) power *= 10;
+    const Real mantissa = static_cast<Real>(digits);
+    const Real result = exponent < 0 ? mantissa / power : mantissa * power;
+    return negative ? -result : result;
+  }
+};
+
+// The usual field in one pass: blanks, an optional sign, then digits and
+// blanks with at most one point, few enough digits to be exact. False for
+// anything else, which the full conversion then decides.
+template <class Real>
+bool read_plain_real(std::string_view field, int implied, Real& value) {
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  while (i < n && ignored(field[i])) ++i;
+  bool negative = false;
+  if (i < n && (field[i] == '+' || field[i] == '-')) {
+    negative = field[i] == '-';
+    ++i;
+  }
+  long long m = 0;
+  int digits = 0;  // significant: from the first one that is not 0
+  int fraction = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = field[i];
+    if (is_digit(c)) {
+      if ((m != 0 || c != '0') && ++digits > ExactReal<Real>::kDigits) return false;
+      m = m * 10 + (c - '0');
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (!ignored(c)) {
+      return false;
+    }
+  }
+  const int exponent = point ? -fraction : -implied;
+  if (m == 0) {
+    value = negative ? -Real(0) : Real(0);
+    return true;
+  }
+  if (exponent < -ExactReal<Real>::kPower) return false;
+  value = ExactReal<Real>::of(m, exponent, negative);
+  return true;
 }
 
 template <class Real>
@@ -109,6 +167,13 @@ FieldResult to_real(const Decimal& d, Real& value) {
   if (magnitude > max10 + 1) return FieldResult::out_of_range;
   if (magnitude < std::numeric_limits<Real>::min_exponent10 - 60) {
     value = d.negative ? -Real(0) : Real(0);
+    return FieldResult::ok;
+  }
+  if (!d.sticky && d.count <= ExactReal<Real>::kDigits && d.exponent >= -ExactReal<Real>::kPower &&
+      d.exponent <= ExactReal<Real>::kPower) {
+    long long m = 0;
+    for (int k = 0; k < d.count; ++k) m = m * 10 + (d.digits[k] - '0');
+    value = ExactReal<Real>::of(m, static_cast<int>(d.exponent), d.negative);
     return FieldResult::ok;
   }
   char text[Decimal::kMaxDigits + 32];
@@ -137,6 +202,7 @@ FieldResult to_real(const Decimal& d, Real& value) {
 
 template <class Real>
 FieldResult read_real_as(std::string_view field, int digits, Real& value) {
+  if (read_plain_real(field, digits, value)) return FieldResult::ok;
   Decimal d;
   const FieldResult split = split_real(field, digits, d);
   if (split != FieldResult::ok) return split;
@@ -148,9 +214,6 @@ FieldResult read_real_as(std::string_view field, int digits, Real& value) {
 FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
   std::size_t i = 0;
-  for (char c : field) {
-    if (c == kEndOfText) return FieldResult::end_of_file;
-  }
   while (i < field.size() && ignored(field[i])) ++i;
   bool negative = false;
   if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
@@ -162,7 +225,7 @@ FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t 
   for (; i < field.size(); ++i) {
     const char c = field[i];
     if (ignored(c)) continue;
-    if (!is_digit(c)) return FieldResult::invalid;
+    if (!is_digit(c)) return not_a_number(field);
     if (v > 100000000000LL) {
       too_big = true;
     } else {

@@ -61,6 +61,15 @@ void RecordFile::write_record(std::span<const std::byte> data) {
   }
   const std::byte* at = data.data();
   std::size_t left = data.size();
+  // A record of one segment that fits in the buffer goes in with one copy.
+  if (left >= 1 && left <= kSegment && kBuffer - length_ >= left + 2) {
+    unsigned char* to = buffer_.get() + length_;
+    to[0] = static_cast<unsigned char>(left);
+    std::memcpy(to + 1, at, left);
+    to[left + 1] = static_cast<unsigned char>(left);
+    length_ += left + 2;
+    return;
+  }
   while (left > kSegment) {
     put(&kContinued, 1);
     put(at, kSegment);
@@ -118,6 +127,17 @@ Status RecordFile::read_record(std::span<std::byte> data) {
     const int mark = get();
     if (mark < 0) return end();
     if (mark != kFileMark) fatal(Error::not_record_file, Op::read, name_);
+  }
+  // A one-segment record of exactly the items' size that lies whole in the
+  // buffer is taken with one copy.
+  const std::size_t m = data.size();
+  if (m >= 1 && m <= kSegment && length_ - next_ >= m + 2) {
+    const unsigned char* at = buffer_.get() + next_;
+    if (at[0] == m && at[m + 1] == m) {
+      std::memcpy(data.data(), at + 1, m);
+      next_ += m + 2;
+      return Status::ok;
+    }
   }
   int length = get();
   if (length < 0 || length == kEndMark) return end();

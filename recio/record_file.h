@@ -31,6 +31,19 @@ class RecordFile {
   // One record made of the items, each in its in-memory little-endian form.
   template <class... Items>
   void write(const Items&... items) {
+    constexpr std::size_t m = (sizeof(Items) + ... + 0);
+    // A one-segment record that fits in the buffer goes straight in.
+    if constexpr (m >= 1 && m <= kSegment) {
+      if (written_ && kBuffer - length_ >= m + 2) {
+        unsigned char* to = buffer_.get() + length_;
+        to[0] = static_cast<unsigned char>(m);
+        std::size_t at = 1;
+        ((std::memcpy(to + at, &items, sizeof(Items)), at += sizeof(Items)), ...);
+        to[m + 1] = static_cast<unsigned char>(m);
+        length_ += m + 2;
+        return;
+      }
+    }
     std::byte data[(sizeof(Items) + ... + 0)];
     std::size_t at = 0;
     ((std::memcpy(data + at, &items, sizeof(Items)), at += sizeof(Items)), ...);
@@ -38,6 +51,19 @@ class RecordFile {
   }
   template <class... Items>
   Status read(Items&... items) {
+    constexpr std::size_t m = (sizeof(Items) + ... + 0);
+    // A one-segment record of exactly this size, whole in the buffer.
+    if constexpr (m >= 1 && m <= kSegment) {
+      if (started_ && !at_end_ && !written_ && length_ - next_ >= m + 2) {
+        const unsigned char* at = buffer_.get() + next_;
+        if (at[0] == m && at[m + 1] == m) {
+          std::size_t from = 1;
+          ((std::memcpy(&items, at + from, sizeof(Items)), from += sizeof(Items)), ...);
+          next_ += m + 2;
+          return Status::ok;
+        }
+      }
+    }
     std::byte data[(sizeof(Items) + ... + 0)];
     Status s = read_record(data);
     std::size_t at = 0;

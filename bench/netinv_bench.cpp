@@ -1,0 +1,77 @@
+// Micro-benchmarks of the two pure routines of the link pass: GRIDAL, which
+// splits a link over the 5-km grid, and SPDEST, the hourly speed estimate.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "netinv/gridal.h"
+#include "netinv/spdest.h"
+
+namespace {
+
+struct LinkEnds {
+  float xa, ya, xb, yb;  // kilometres on the grid's coordinates
+};
+
+// Typical links of a region: most stay in one cell, some cross one or two
+// grid lines, a freeway link crosses several.
+constexpr std::array<LinkEnds, 8> kLinks = {{
+    {471.2f, 4381.3f, 472.9f, 4382.1f},  // street, one cell
+    {471.2f, 4381.3f, 473.4f, 4381.0f},  // street, one cell
+    {474.1f, 4384.2f, 475.8f, 4385.9f},  // crosses an east line
+    {463.9f, 4379.1f, 466.2f, 4380.7f},  // crosses a north line
+    {469.0f, 4389.0f, 471.0f, 4391.0f},  // crosses both
+    {430.5f, 4320.2f, 447.9f, 4338.8f},  // freeway, many lines
+    {500.0f, 4400.0f, 500.0f, 4412.5f},  // due north along a line
+    {520.7f, 4450.3f, 512.4f, 4450.3f},  // due west
+}};
+
+void BM_gridal_mix(benchmark::State& state) {
+  netinv::Segments out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const LinkEnds& l = kLinks[i++ & 7];
+    benchmark::DoNotOptimize(netinv::gridal(l.xa, l.ya, l.xb, l.yb, out));
+    benchmark::DoNotOptimize(out.nseg);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_gridal_mix);
+
+void BM_gridal_one_cell(benchmark::State& state) {
+  netinv::Segments out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(netinv::gridal(471.2f, 4381.3f, 472.9f, 4382.1f, out));
+    benchmark::DoNotOptimize(out.nseg);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_gridal_one_cell);
+
+void BM_gridal_long_freeway(benchmark::State& state) {
+  netinv::Segments out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(netinv::gridal(430.5f, 4320.2f, 447.9f, 4338.8f, out));
+    benchmark::DoNotOptimize(out.nseg);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_gridal_long_freeway);
+
+// One call per hour of a link, facility types 1 to 6 and area types 1 to 6,
+// volumes from night to peak.
+void BM_spdest(benchmark::State& state) {
+  float volume = 10.0f;
+  int k = 0;
+  for (auto _ : state) {
+    const float facility = static_cast<float>(k % 6 + 1);
+    const float area = static_cast<float>(k / 6 % 6 + 1);
+    benchmark::DoNotOptimize(netinv::spdest(facility, area, volume, 1800.0f, 2.0f));
+    volume = volume > 4000.0f ? 10.0f : volume * 1.37f;
+    ++k;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_spdest);
+
+}  // namespace
