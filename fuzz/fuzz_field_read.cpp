@@ -1,8 +1,11 @@
-// The F input editor against an independent reference: a field of the
-// plain forms (sign, digits, a point, an exponent with E, D or a sign, blanks
-// anywhere) must read as the correctly rounded value of its decimal number,
-// with the implied decimals when it has no point; a value beyond the item's
-// range must be refused. Other fields must not crash the editor.
+// The I and F input editors against an independent reference. An F field
+// of the plain forms (sign, digits, a point, an exponent with E, D or a
+// sign, blanks anywhere) must read as the correctly rounded value of its
+// decimal number, with the implied decimals when it has no point; a value
+// beyond the item's range must be refused. An I field of a sign and digits
+// must read as its integer, or be refused beyond the item's range; any other
+// character makes it invalid (0x1A: the end of the file). Other fields must
+// not crash the editors.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +84,46 @@ void check(std::string_view field, int implied) {
   std::abort();
 }
 
+// Iw into a 16- and a 32-bit item.
+void check_integer(std::string_view field) {
+  std::string s;
+  for (char c : field) {
+    if (c != ' ' && c != '\t') s += c;
+  }
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  bool digits_only = true;
+  long double magnitude = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') {
+      digits_only = false;
+      break;
+    }
+    magnitude = magnitude * 10 + (s[i] - '0');
+  }
+  const long double want = negative ? -magnitude : magnitude;
+  for (const long long high : {32767LL, 2147483647LL}) {
+    std::int64_t value = 0;
+    const recio::FieldResult got = recio::read_integer(field, -high, high, value);
+    recio::FieldResult expected = recio::FieldResult::ok;
+    if (!digits_only) {
+      expected = field.find('\x1a') != std::string_view::npos ? recio::FieldResult::end_of_file
+                                                              : recio::FieldResult::invalid;
+    } else if (want < -high || want > high) {
+      expected = recio::FieldResult::out_of_range;
+    }
+    if (got == expected &&
+        (got != recio::FieldResult::ok || value == static_cast<long long>(want))) {
+      continue;
+    }
+    std::fprintf(stderr, "field \"%.*s\" into +-%lld: got result %d value %lld, want %d\n",
+                 static_cast<int>(field.size()), field.data(), high, static_cast<int>(got),
+                 static_cast<long long>(value), static_cast<int>(expected));
+    std::abort();
+  }
+}
+
 }  // namespace
 
 // Input: one byte for the implied decimals (low 4 bits), then the field.
@@ -90,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view field(reinterpret_cast<const char*>(data + 1), size - 1);
   check<float>(field, implied);
   check<double>(field, implied);
+  check_integer(field);
   return 0;
 }
