@@ -1,8 +1,9 @@
 // The record-file writer and reader together: records cut from the input
-// are written, the file is checked byte for byte against the framing, and
-// read back record by record.
+// are written (12-byte ones as VMT records, item by item), the file is
+// checked byte for byte against the framing, and read back record by record.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,22 @@ std::string framed(const std::vector<std::string_view>& records) {
   return out;
 }
 
+// The VMT record whose five fields hold the 12 bytes.
+recio::VmtRecord vmt_record(std::string_view bytes) {
+  recio::VmtRecord v;
+  std::memcpy(&v.pgrid, bytes.data(), 2);
+  std::memcpy(&v.pcodes, bytes.data() + 2, 2);
+  std::memcpy(&v.pvmt, bytes.data() + 4, 4);
+  std::memcpy(&v.psped, bytes.data() + 8, 2);
+  std::memcpy(&v.ph, bytes.data() + 10, 2);
+  return v;
+}
+
+bool operator==(const recio::VmtRecord& a, const recio::VmtRecord& b) {
+  return a.pgrid == b.pgrid && a.pcodes == b.pcodes && a.pvmt == b.pvmt && a.psped == b.psped &&
+         a.ph == b.ph;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = fuzz::run([&] {
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::new_file);
     for (std::string_view r : records) {
-      file.write_record(std::span(reinterpret_cast<const std::byte*>(r.data()), r.size()));
+      if (r.size() == recio::kVmtRecordBytes) {
+        recio::write(file, vmt_record(r));  // the items written one by one
+      } else {
+        file.write_record(std::span(reinterpret_cast<const std::byte*>(r.data()), r.size()));
+      }
     }
     recio::close(file);
   });
@@ -65,6 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
     std::vector<std::byte> back;
     for (std::string_view r : records) {
+      if (r.size() == recio::kVmtRecordBytes) {
+        recio::VmtRecord v;
+        if (recio::read(file, v) != recio::Status::ok) std::abort();
+        if (!(v == vmt_record(r))) std::abort();
+        continue;
+      }
       back.assign(r.size(), std::byte{0});
       if (file.read_record(back) != recio::Status::ok) std::abort();
       if (std::string_view(reinterpret_cast<const char*>(back.data()), back.size()) != r)
