@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "line_buffer.h"
 #include "text_channel.h"
 
 namespace recio {
@@ -31,15 +32,10 @@ class Console final : public TextChannel {
   Console();
 
  private:
-  bool fill();
-
   bool shared_flag_ = false;  // both standard input and output are terminals
   bool interactive_ = false;  // standard input is a terminal
   bool line_open_ = false;
-  std::unique_ptr<char[]> in_;
-  std::size_t in_length_ = 0, in_next_ = 0;
-  bool in_eof_ = false;
-  bool skip_rest_ = false;
+  LineBuffer in_;
   std::unique_ptr<char[]> out_;
   std::size_t out_length_ = 0;
 };

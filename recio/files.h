@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_buffer.h"
 #include "open_mode.h"
 #include "record_file.h"
 #include "text_channel.h"
@@ -36,22 +37,17 @@ class TextFile final : public TextChannel {
   friend void close(TextFile&, Disposition);
   friend void step_back(TextFile&);
   friend void close_all_files();
-  bool fill();
   bool flush(int fd);
   void open(int fd, std::string_view name);
   void release(Disposition d);
   bool step_back_one();
-  std::int64_t position() const { return buffer_offset_ + static_cast<std::int64_t>(next_); }
+  std::int64_t position() const {
+    return lines_.offset + static_cast<std::int64_t>(lines_.next);
+  }
 
   int fd_ = -1;
   std::string name_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_ = 0;
-  std::int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
-  std::size_t length_ = 0;          // bytes in the buffer
-  std::size_t next_ = 0;            // next byte to read
-  bool eof_ = false;                // no byte after buffer_ + length_
-  bool skip_rest_ = false;          // the last record was cut: pass over to LF
+  LineBuffer lines_;  // reading; once written to, the output buffer
   bool writing_ = false;
   long record_number_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "record_file.h"
 
+#include "raw_io.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,19 +19,9 @@ void RecordFile::open(int fd, std::string_view name) {
 }
 
 bool RecordFile::flush(int fd) {
-  const unsigned char* bytes = buffer_.get();
-  std::size_t n = length_;
+  const bool ok = write_all(fd, buffer_.get(), length_);
   length_ = 0;
-  while (n > 0) {
-    const ssize_t done = ::write(fd, bytes, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return true;
+  return ok;
 }
 
 void RecordFile::put(const void* bytes, std::size_t n) {
@@ -86,10 +78,7 @@ void RecordFile::write_record(std::span<const std::byte> data) {
 int RecordFile::get() {
   if (next_ == length_) {
     if (input_eof_) return -1;
-    ssize_t got;
-    do {
-      got = ::read(fd_, buffer_.get(), kBuffer);
-    } while (got < 0 && errno == EINTR);
+    const long got = read_some(fd_, buffer_.get(), kBuffer);
     if (got < 0) fatal(Error::read_failed, Op::read, name_, std::strerror(errno));
     if (got == 0) {
       input_eof_ = true;

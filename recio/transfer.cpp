@@ -91,12 +91,14 @@ const char* kind_name(Kind k) {
 // ---------------------------------------------------------------- reading
 
 Reader::Reader(TextChannel& source, const RecordLayout& layout)
-    : source_(source), layout_(layout), walker_(layout) {
+    : source_(source), layout_(layout), walker_(layout), unwinding_(std::uncaught_exceptions()) {
   status_ = source_.next_record(record_);
 }
 
+// A transfer left by an exception (an end hook that throws out of a fatal
+// error) is abandoned, not finished.
 Reader::~Reader() {
-  if (!finished_) finish();
+  if (!finished_ && std::uncaught_exceptions() == unwinding_) finish();
 }
 
 bool Reader::new_record() {
@@ -252,10 +254,11 @@ Status Reader::finish() {
 // ---------------------------------------------------------------- writing
 
 Writer::Writer(TextChannel& destination, const RecordLayout& layout)
-    : destination_(destination), layout_(layout), walker_(layout) {}
+    : destination_(destination), layout_(layout), walker_(layout),
+      unwinding_(std::uncaught_exceptions()) {}
 
 Writer::~Writer() {
-  if (!finished_) finish();
+  if (!finished_ && std::uncaught_exceptions() == unwinding_) finish();
 }
 
 void Writer::emit() {
@@ -306,27 +309,29 @@ bool Writer::control(const LayoutElement& e) {
   }
 }
 
-Writer& Writer::integer(std::int64_t v) {
+// The next field edit, which must be of `kind`.
+const LayoutElement& Writer::field(Kind kind) {
   const LayoutElement* e = walker_.next_field(*this);
   if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != Kind::integer) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
-  edit_integer(place(static_cast<std::size_t>(e->width)), e->width, v);
+  if (e->kind != kind) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
+  return *e;
+}
+
+Writer& Writer::integer(std::int64_t v) {
+  const LayoutElement& e = field(Kind::integer);
+  edit_integer(place(static_cast<std::size_t>(e.width)), e.width, v);
   return *this;
 }
 
 Writer& Writer::real(double v, int max_digits) {
-  const LayoutElement* e = walker_.next_field(*this);
-  if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != Kind::real) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
-  edit_real(place(static_cast<std::size_t>(e->width)), e->width, e->digits, scale_, v, max_digits);
+  const LayoutElement& e = field(Kind::real);
+  edit_real(place(static_cast<std::size_t>(e.width)), e.width, e.digits, scale_, v, max_digits);
   return *this;
 }
 
 Writer& Writer::text(std::string_view v) {
-  const LayoutElement* e = walker_.next_field(*this);
-  if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != Kind::text) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
-  edit_text(place(static_cast<std::size_t>(e->width)), e->width, v);
+  const LayoutElement& e = field(Kind::text);
+  edit_text(place(static_cast<std::size_t>(e.width)), e.width, v);
   return *this;
 }
 

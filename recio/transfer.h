@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string_view>
 
@@ -112,6 +113,7 @@ class Reader {
   std::size_t field_start_ = 0;
   Status status_ = Status::ok;
   bool finished_ = false;
+  int unwinding_ = 0;  // exceptions in flight when the transfer began
 };
 
 class Writer {
@@ -161,6 +163,7 @@ class Writer {
   Writer& integer(std::int64_t v);
   Writer& real(double v, int max_digits);
   Writer& text(std::string_view v);
+  const LayoutElement& field(LayoutElement::Kind kind);
   char* place(std::size_t width);
   void emit();
 
@@ -171,6 +174,7 @@ class Writer {
   std::size_t length_ = 0;
   int scale_ = 0;
   bool finished_ = false;
+  int unwinding_ = 0;
   char record_[kMaxRecord];
 };
 
