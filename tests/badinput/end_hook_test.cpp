@@ -1,10 +1,9 @@
 // A fatal error inside a formatted transfer, with an end hook that throws
 // (as tests and fuzz targets install): the report is written once and the
-// hook's exception reaches the caller. Today the transfer's destructor
-// finishes the transfer while the exception unwinds, meets a second fatal
-// error (the record still too long; a read from the file already closed)
-// and the process ends in std::terminate. Enable when recio's Reader and
-// Writer leave an unwinding transfer unfinished.
+// hook's exception reaches the caller. A transfer's destructor must not
+// finish the transfer while the exception unwinds: it would meet a second
+// fatal error (the record still too long; a read from the file already
+// closed) and end the process in std::terminate.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,7 +37,7 @@ std::string scratch_file(const char* name) {
   return ::testing::TempDir() + "end-hook-" + std::to_string(::getpid()) + "-" + name;
 }
 
-TEST(EndHookDeathTest, DISABLED_RecordTooLongEndsTheWriteOnce) {
+TEST(EndHookDeathTest, RecordTooLongEndsTheWriteOnce) {
   const std::string path = scratch_file("write");
   EXPECT_EXIT(run_under_throwing_hook([&] {
                 const recio::RecordLayout layout("4095X,I5,'abcde'");
@@ -49,7 +48,7 @@ TEST(EndHookDeathTest, DISABLED_RecordTooLongEndsTheWriteOnce) {
   std::remove(path.c_str());
 }
 
-TEST(EndHookDeathTest, DISABLED_BadFieldEndsTheReadOnce) {
+TEST(EndHookDeathTest, BadFieldEndsTheReadOnce) {
   const std::string path = scratch_file("read");
   std::ofstream(path) << "abc\n";
   EXPECT_EXIT(run_under_throwing_hook([&] {
