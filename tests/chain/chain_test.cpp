@@ -13,7 +13,7 @@
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 #include "memory_channel.h"
-#include "scratch.h"
+#include "run_support.h"
 
 namespace emisinv_test {
 namespace {
@@ -32,9 +32,9 @@ struct Region {
 };
 
 // Every record of a VMT file.
-std::vector<recio::VmtRecord> records_of(const std::filesystem::path& file) {
+std::vector<recio::VmtRecord> records_of(const std::string& file) {
   std::vector<recio::VmtRecord> all;
-  recio::RecordFile& f = recio::open_records(file.string(), recio::OpenMode::existing);
+  recio::RecordFile& f = recio::open_records(file, recio::OpenMode::existing);
   recio::VmtRecord r;
   while (recio::read(f, r) == recio::Status::ok) all.push_back(r);
   recio::close(f);
@@ -65,12 +65,12 @@ class Chain : public testing::TestWithParam<Region> {
   void lay_out(const Scratch& scratch) const {
     const Region& region = GetParam();
     if (!region.genregion_options && std::filesystem::exists(kRegion / "TRNPLN.IN")) {
-      scratch.copy_from(kRegion);
+      scratch.copy_from(kRegion.string());
       return;
     }
     const std::string command = "'" + kGenregion + "' " +
                                 (region.genregion_options ? region.genregion_options : "") +
-                                " --out '" + scratch.path("").string() + "' > /dev/null";
+                                " --out '" + scratch.dir() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 };
@@ -81,14 +81,14 @@ TEST_P(Chain, NetinvThenEmisinv) {
   ASSERT_TRUE(scratch.exists("TRNPLN.IN"));
   std::filesystem::remove(scratch.path("chain.vmt"));
 
-  const RunResult net = scratch.run(kNetinv, "TRNPLN.IN\nchain.vmt\n");
+  const RunResult net = scratch.run(kNetinv, {}, "TRNPLN.IN\nchain.vmt\n");
   ASSERT_EQ(net.status, 0) << net.out << net.err;
   EXPECT_EQ(net.out.find(" No "), std::string::npos) << net.out;
   EXPECT_EQ(net.out.find("Already Exists"), std::string::npos) << net.out;
   const std::vector<recio::VmtRecord> records = records_of(scratch.path("chain.vmt"));
   ASSERT_FALSE(records.empty());
 
-  const RunResult emis = scratch.run(kEmisinv, "chain.vmt\nchain.prt\n");
+  const RunResult emis = scratch.run(kEmisinv, {}, "chain.vmt\nchain.prt\n");
   ASSERT_EQ(emis.status, 0) << emis.out << emis.err;
   EXPECT_TRUE(emis.out.ends_with("\r\nStop - Program terminated.\r\n\r\n")) << emis.out;
   const std::string report = scratch.read("chain.prt");
@@ -99,7 +99,7 @@ TEST_P(Chain, NetinvThenEmisinv) {
   emisinv::reset_run();
   {
     recio::TextFile& seasonal =
-        recio::open_text(scratch.path("seasonal").string(), recio::OpenMode::existing);
+        recio::open_text(scratch.path("seasonal"), recio::OpenMode::existing);
     MemoryChannel listing;
     emisinv::read_seasonal(seasonal, listing);
     recio::close(seasonal);

@@ -1,11 +1,13 @@
 // The emisinv program run end to end in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <map>
 
 #include "emisinv/region.h"
 #include "fixtures.h"
-#include "scratch.h"
+#include "run_support.h"
 
 namespace emisinv_test {
 namespace {
@@ -85,7 +87,7 @@ class Run : public testing::Test {
     for (int a = 1; a <= emisinv::kAreas; ++a)
       scratch.write(emisinv::kAreaFile[a], factor_file("AREA " + std::to_string(a)));
   }
-  RunResult run(std::string_view input = kNames) const { return scratch.run(kProgram, input); }
+  RunResult run(std::string_view input = kNames) const { return scratch.run(kProgram, {}, std::string(input)); }
   std::string listing() const { return scratch.read("report.prt"); }
   std::string report_part() const {
     const std::string l = listing();

@@ -6,38 +6,26 @@
 #include <vector>
 
 #include "recio/vmt_record.h"
+#include "scratch.h"
+#include "vmt_bytes.h"
 
 namespace netinv::testing {
 
-struct RunResult {
-  std::string out;  // standard output, bytes as written
-  std::string err;
-  int status = -1;  // exit status, -1 when killed by a signal
-};
+using RunResult = test_support::RunResult;
 
-// A fresh empty working directory for one test.
-class Scratch {
+// A fresh working directory for one test, with netinv run in it.
+class Scratch : public test_support::Scratch {
  public:
-  Scratch();
-  ~Scratch();  // removes the directory unless the test failed
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  void write(const std::string& name, const std::string& content) const;
-  bool exists(const std::string& name) const;
-  std::string read(const std::string& name) const;
-  std::vector<std::string> files() const;  // names, sorted
-
   // netinv with `input` as its standard input.
-  RunResult run(const std::string& input) const;
+  RunResult run(const std::string& input) const {
+    return test_support::Scratch::run(NETINV_PATH, {}, input);
+  }
 
   // The VMT records of a file, framing checked (file mark, 12-byte records,
   // end mark); a file of 0 bytes holds none.
-  std::vector<recio::VmtRecord> vmt(const std::string& name) const;
-
- private:
-  std::string dir_;
+  std::vector<recio::VmtRecord> vmt(const std::string& name) const {
+    return test_support::vmt_records(read(name));
+  }
 };
 
 // Console bytes of a dialogue whose records (carriage-control character

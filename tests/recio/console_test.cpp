@@ -7,7 +7,7 @@
 namespace recio {
 namespace {
 
-using testing::run_child;
+using test_support::run_child;
 
 const std::string kStop = "Stop - Program terminated.\r\n";
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "child.h"
+#include "scratch.h"
 #include "recio/files.h"
 #include "recio/vmt_record.h"
 
@@ -26,10 +27,7 @@ void spit(const std::string& path, const Bytes& bytes) {
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testing::scratch_directory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
+  std::string path(const char* name) const { return scratch_.path(name); }
 
   // The bytes on disk of a file holding one record of each size.
   Bytes written(const std::vector<std::size_t>& sizes) {
@@ -44,7 +42,8 @@ class RecordFileTest : public ::testing::Test {
     std::remove(path("out").c_str());
     return b;
   }
-  std::string dir_;
+  test_support::Scratch scratch_;
+  const std::string& dir_ = scratch_.dir();
 };
 
 // Leading and trailing length bytes of each segment of the only record.
@@ -186,14 +185,14 @@ TEST_F(RecordFileTest, CorruptFilesAreFatalOnTheFirstBadRead) {
 
 TEST_F(RecordFileTest, FatalErrorStillWritesTheEndMark) {
   // The child writes two records, then fails to open a missing input.
-  const auto r = testing::run_child(RECIO_PROBE, {"newrec:out.vmt:2", "readint:missing"}, "", dir_);
+  const auto r = test_support::run_child(RECIO_PROBE, {"newrec:out.vmt:2", "readint:missing"}, "", dir_);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "\r\nrun-time error F6301: OPEN(missing)\r\n- file does not exist\r\n");
   const Bytes b = slurp(path("out.vmt"));
   ASSERT_EQ(b.size(), 30u);
   EXPECT_EQ(b.back(), 0x82);
   // The file reads back completely.
-  const auto back = testing::run_child(RECIO_PROBE, {"readrec:out.vmt", "stop"}, "", dir_);
+  const auto back = test_support::run_child(RECIO_PROBE, {"readrec:out.vmt", "stop"}, "", dir_);
   EXPECT_EQ(back.err, "records=2\n");
   EXPECT_EQ(back.status, 0);
 }

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "child.h"
+#include "scratch.h"
 #include "recio/files.h"
 #include "recio/transfer.h"
 
 namespace recio {
 namespace {
-
-using testing::scratch_directory;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,11 +26,9 @@ void spit(const std::string& path, const std::string& bytes) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = scratch_directory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string path(const char* name) const { return scratch_.path(name); }
+  test_support::Scratch scratch_;
+  const std::string& dir_ = scratch_.dir();
 };
 
 TEST_F(TextFileTest, RecordsEndAtLineFeedAndCarriageReturn) {

@@ -10,7 +10,7 @@
 
 #include "recio/files.h"
 #include "recio/vmt_record.h"
-#include "vmt_bytes.h"
+#include "test_records.h"
 #include "vmtfile/frame_scan.h"
 #include "vmtfile/vmt_values.h"
 

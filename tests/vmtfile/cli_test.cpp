@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "scratch.h"
-#include "vmt_bytes.h"
+#include "vmtfile_scratch.h"
+#include "test_records.h"
 #include "xml_check.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "vmt_bytes.h"
+#include "test_records.h"
 
 namespace {
 

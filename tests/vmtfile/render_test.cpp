@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "scratch.h"
-#include "vmt_bytes.h"
+#include "vmtfile_scratch.h"
+#include "test_records.h"
 #include "vmtfile/svg_map.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "vmt_bytes.h"
+#include "test_records.h"
 #include "vmtfile/colour_scale.h"
 #include "vmtfile/csv_format.h"
 #include "vmtfile/svg_map.h"

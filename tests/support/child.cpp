@@ -8,9 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
-namespace recio::testing {
+namespace test_support {
 namespace {
 
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
@@ -45,7 +44,7 @@ void pump(int in_fd, int out_fd, int err_fd, const std::string& input, ChildResu
     if (out_open) { fds[n] = {out_fd, POLLIN, 0}; out_i = n++; }
     if (err_open) { fds[n] = {err_fd, POLLIN, 0}; err_i = n++; }
     if (in_fd >= 0 && sent < input.size() && in_fd != out_fd) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
-    if (::poll(fds, static_cast<nfds_t>(n), 10000) <= 0) break;
+    if (::poll(fds, static_cast<nfds_t>(n), -1) <= 0) break;
     char buf[4096];
     if (out_i >= 0 && (fds[out_i].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t got = ::read(out_fd, buf, sizeof buf);
@@ -114,13 +113,4 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   return r;
 }
 
-std::string scratch_directory(const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("recio-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
-}  // namespace recio::testing
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace recio::testing {
+namespace test_support {
 
 struct ChildResult {
   std::string out;
@@ -19,7 +19,4 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
                       const std::string& input, const std::string& directory = ".",
                       bool terminal = false);
 
-// A fresh empty directory for one test.
-std::string scratch_directory(const std::string& name);
-
-}  // namespace recio::testing
+}  // namespace test_support
