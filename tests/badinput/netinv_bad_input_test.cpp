@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, NetinvBadInput, ::testing::ValuesIn(cases()),
 // The listing INVENT.PRT is deleted and created anew at set-up. Named as
 // the control-card file, the user's input is deleted and the run goes on
 // with status 0; it must be refused at set-up, as a VMT file of that name is.
-TEST(NetinvListingName, DISABLED_ControlCardFileNamedLikeTheListingIsKept) {
+TEST(NetinvListingName, ControlCardFileNamedLikeTheListingIsKept) {
   Scratch s;
   Files files = good_region();
   files["INVENT.PRT"] = files["TRNPLN.IN"];
