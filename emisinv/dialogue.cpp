@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "emisinv/input_layouts.h"
+
 namespace emisinv {
+
+const recio::RecordLayout kReply("A50");
+
 namespace {
 
 const recio::RecordLayout kVmtPrompt("'&Please enter the VMT filename:'");
 const recio::RecordLayout kListingPrompt("'&Please enter the Printed Output filename:'");
-const recio::RecordLayout kReply("A50");
 const recio::RecordLayout kInvalidName("' Invalid filename, please try again.',/,' '");
 const recio::RecordLayout kNamesAnInput(
     "' Printed Output filename names an input file, please try again.',/,' '");

@@ -2,9 +2,14 @@
 
 #include <cstdint>
 
+#include "emisinv/input_layouts.h"
 #include "emisinv/run_flags.h"
 
 namespace emisinv {
+
+const recio::RecordLayout kTitleRecord("A80");
+const recio::RecordLayout kSkipRecord("1X");
+const recio::RecordLayout kDataRecord("10X,I4,9X,F10.0,6X,F10.0,6X,F10.0");
 
 float g_emission_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
 
@@ -12,9 +17,6 @@ namespace {
 
 AreaTitle g_title[kAreas + 1];
 
-const recio::RecordLayout kTitleRecord("A80");
-const recio::RecordLayout kSkipRecord("1X");
-const recio::RecordLayout kDataRecord("10X,I4,9X,F10.0,6X,F10.0,6X,F10.0");
 
 const recio::RecordLayout kPageHeading(
     "'1',/,1X,A8,A72,/,/,3X,'EMISSION FACTORS BY SPEED AND',' POLLUTANT',/,/,/,"

@@ -2,16 +2,18 @@
 
 #include <cstdint>
 
+#include "emisinv/input_layouts.h"
 #include "emisinv/region.h"
 #include "emisinv/run_flags.h"
 
 namespace emisinv {
 
+const recio::RecordLayout kSeasonalRecord("I5,5X,3F10.0");
+
 float g_seasonal_factor[kCounties + 1][kClasses + 1];
 
 namespace {
 
-const recio::RecordLayout kSeasonalRecord("I5,5X,3F10.0");
 const recio::RecordLayout kBadFactor("' BAD SEASONAL VMT FACTOR',2I5,F10.3");
 const recio::RecordLayout kBadCounty("' BAD SEASONAL COUNTY CODE',I5,3F10.3");
 const recio::RecordLayout kHeading(

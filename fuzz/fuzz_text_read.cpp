@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "emisinv/input_layouts.h"
 #include "fuzz_support.h"
+#include "netinv/input_layouts.h"
 #include "recio/recio.h"
 
 namespace {
@@ -15,21 +17,23 @@ using recio::Status;
 using recio::TextFile;
 using recio::TextWord;
 
-// Every layout under which the programs read a file.
-const RecordLayout kLink("2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0");
-const RecordLayout kNodeCard("A1,I5,T7,2(1X,F10.0)");
+// Every layout under which the programs read a file, and three more shapes
+// of the same records (a node card without T, a title as text words, a
+// title re-read as numbers).
+const RecordLayout& kLink = netinv::kLinkRecord;
+const RecordLayout& kNodeCard = netinv::kNodeCard;
 const RecordLayout kNodeCardPlain("A1,I5,1X,F10.0,1X,F10.0");
-const RecordLayout kColumnOne("A1");
-const RecordLayout kVehfact("2I10,2F10.0");
-const RecordLayout kOffnet("I5,5X,F10.0");
-const RecordLayout kHourpct("I1,1X,I1,1X,24F6.0");
-const RecordLayout kZfact("I5,F10.0");
-const RecordLayout kSeasonal("I5,5X,3F10.0");
-const RecordLayout kEmissionFactor("10X,I4,9X,F10.0,6X,F10.0,6X,F10.0");
+const RecordLayout& kColumnOne = netinv::kColumnOne;
+const RecordLayout& kVehfact = netinv::kVehfactRecord;
+const RecordLayout& kOffnet = netinv::kOffnetRecord;
+const RecordLayout& kHourpct = netinv::kHourRecord;
+const RecordLayout& kZfact = netinv::kZfactRecord;
+const RecordLayout& kSeasonal = emisinv::kSeasonalRecord;
+const RecordLayout& kEmissionFactor = emisinv::kDataRecord;
 const RecordLayout kTitle("20A4");
 const RecordLayout kTitleAndNumbers("20A4,T1,I1,1X,I1,1X,24F6.0");
-const RecordLayout kTitleText("A80");
-const RecordLayout kSkip("1X");
+const RecordLayout& kTitleText = emisinv::kTitleRecord;
+const RecordLayout& kSkip = emisinv::kSkipRecord;
 constexpr int kLayouts = 14;
 
 // One read under layout `which`; the items are those the programs pass.

@@ -2,10 +2,16 @@
 
 #include <cstdint>
 
+#include "netinv/input_layouts.h"
 #include "recio/layout.h"
 #include "recio/transfer.h"
 
 namespace netinv {
+
+const recio::RecordLayout kVehfactRecord("2I10,2F10.0");
+const recio::RecordLayout kOffnetRecord("I5,5X,F10.0");
+const recio::RecordLayout kHourRecord("I1,1X,I1,1X,24F6.0");
+const recio::RecordLayout kZfactRecord("I5,F10.0");
 
 FactorTables factors;
 
@@ -13,11 +19,6 @@ namespace {
 
 using recio::RecordLayout;
 using recio::Status;
-
-const RecordLayout kVehfactRecord("2I10,2F10.0");
-const RecordLayout kOffnetRecord("I5,5X,F10.0");
-const RecordLayout kHourRecord("I1,1X,I1,1X,24F6.0");
-const RecordLayout kZfactRecord("I5,F10.0");
 
 const RecordLayout kOffnetHeading("'   OFF NETWORK COUNTY CONTROL TOTALS'");
 const RecordLayout kOffnetEcho("I10,F10.2");

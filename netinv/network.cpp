@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "netinv/input_layouts.h"
 #include "recio/console.h"
 #include "recio/layout.h"
 #include "recio/status.h"
@@ -11,16 +12,16 @@
 
 namespace netinv {
 
+const recio::RecordLayout kColumnOne("A1");
+const recio::RecordLayout kNodeCard("A1,I5,T7,2(1X,F10.0)");
+const recio::RecordLayout kLinkRecord("2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0");
+
 Network network;
 
 namespace {
 
 using recio::RecordLayout;
 using recio::Status;
-
-const RecordLayout kColumnOne("A1");
-const RecordLayout kNodeCard("A1,I5,T7,2(1X,F10.0)");
-const RecordLayout kLinkRecord("2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0");
 
 const RecordLayout kBadNodeNumber("'   NODE CARD IGNORED - NODE NUMBER OUT OF RANGE',I11");
 const RecordLayout kNoNodeCard("'   NO NODE CARD IN CONTROL-CARD FILE - NO LINKS READ'");

@@ -5,12 +5,16 @@
 #include <system_error>
 #include <string_view>
 
+#include "netinv/input_layouts.h"
 #include "recio/console.h"
 #include "recio/layout.h"
 #include "recio/status.h"
 #include "recio/transfer.h"
 
 namespace netinv {
+
+const recio::RecordLayout kNameReply("A28");
+
 namespace {
 
 using recio::RecordLayout;
@@ -20,7 +24,6 @@ using Name = std::array<char, 28>;
 const RecordLayout kCardsPrompt(
     "'&','Please enter the filename of the TRANPLAN',' control cards:',/");
 const RecordLayout kOutputPrompt("'&','Please enter the filename for your',' output file:',/");
-const RecordLayout kNameReply("A28");
 const RecordLayout kInvalidName("' Invalid filename, please try again.',/,' '");
 
 const RecordLayout kNoCards("' No \"TRNPLN.IN\" or \"trnpln.in\" file present'");
