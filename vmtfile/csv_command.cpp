@@ -46,29 +46,15 @@ class CsvRows final : public RecordVisitor {
 }  // namespace
 
 int run_csv(const Options& options) {
-  if (same_file(options.input, options.output)) {
-    complain(options.output + ": is the input file; choose another output");
-    return 1;
-  }
   Output out;
-  std::string why;
-  if (!out.open(options.output, why)) {
-    complain(options.output + ": cannot create: " + why);
-    return 1;
-  }
+  if (!open_output(out, options.input, options.output)) return 1;
   out.put(kHeader);
   CsvRows rows(out);
   if (read_vmt_file(options.input, rows) != 0) {
     out.discard();
     return 1;
   }
-  if (!out.finish(why)) {
-    complain((options.output.empty() ? std::string("standard output") : options.output) +
-             ": cannot write: " + why);
-    out.discard();
-    return 1;
-  }
-  return 0;
+  return finish_output(out, options.output) ? 0 : 1;
 }
 
 }  // namespace vmtfile

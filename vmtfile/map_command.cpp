@@ -77,26 +77,13 @@ MapText describe_map(const Options& options, int drawn) {
 }  // namespace
 
 int run_map(const Options& options) {
-  if (same_file(options.input, options.output)) {
-    complain(options.output + ": is the input file; choose another output");
-    return 1;
-  }
   CellSumming summing(options.hour);
   if (read_vmt_file(options.input, summing) != 0) return 1;
   const int drawn = fill_grid(options.what);
   Output out;
-  std::string why;
-  if (!out.open(options.output, why)) {
-    complain(options.output + ": cannot create: " + why);
-    return 1;
-  }
+  if (!open_output(out, options.input, options.output)) return 1;
   write_svg_map(out, grid, describe_map(options, drawn));
-  if (!out.finish(why)) {
-    complain(options.output + ": cannot write: " + why);
-    out.discard();
-    return 1;
-  }
-  return 0;
+  return finish_output(out, options.output) ? 0 : 1;
 }
 
 }  // namespace vmtfile

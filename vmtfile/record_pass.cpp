@@ -26,6 +26,25 @@ void complain(const std::string& text) {
   std::fprintf(stderr, "vmtfile: %s\n", text.c_str());
 }
 
+bool open_output(Output& out, const std::string& input, const std::string& path) {
+  if (same_file(input, path)) {
+    complain(path + ": is the input file; choose another output");
+    return false;
+  }
+  std::string why;
+  if (out.open(path, why)) return true;
+  complain(path + ": cannot create: " + why);
+  return false;
+}
+
+bool finish_output(Output& out, const std::string& path) {
+  std::string why;
+  if (out.finish(why)) return true;
+  complain((path.empty() ? std::string("standard output") : path) + ": cannot write: " + why);
+  out.discard();
+  return false;
+}
+
 int read_vmt_file(const std::string& path, RecordVisitor& visitor) {
   std::string why;
   InputFile file;

@@ -30,4 +30,12 @@ std::string hex_byte(unsigned b);
 // Writes "vmtfile: " and the text as one line on standard error.
 void complain(const std::string& text);
 
+class Output;
+// The output of a command (an empty path is standard output): refuses the
+// input file itself and a file that cannot be created, with one line each.
+bool open_output(Output& out, const std::string& input, const std::string& path);
+// Writes the output out; when that fails, one line, and a partial file is
+// removed.
+bool finish_output(Output& out, const std::string& path);
+
 }  // namespace vmtfile

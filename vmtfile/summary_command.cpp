@@ -103,26 +103,12 @@ void write_summary(Output& out, const std::string& name) {
 }  // namespace
 
 int run_summary(const Options& options) {
-  if (same_file(options.input, options.output)) {
-    complain(options.output + ": is the input file; choose another output");
-    return 1;
-  }
   Summing summing;
   if (read_vmt_file(options.input, summing) != 0) return 1;
   Output out;
-  std::string why;
-  if (!out.open(options.output, why)) {
-    complain(options.output + ": cannot create: " + why);
-    return 1;
-  }
+  if (!open_output(out, options.input, options.output)) return 1;
   write_summary(out, options.input);
-  if (!out.finish(why)) {
-    complain((options.output.empty() ? std::string("standard output") : options.output) +
-             ": cannot write: " + why);
-    out.discard();
-    return 1;
-  }
-  return 0;
+  return finish_output(out, options.output) ? 0 : 1;
 }
 
 }  // namespace vmtfile
