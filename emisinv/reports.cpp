@@ -126,46 +126,50 @@ void print_area_title_page(recio::TextChannel& out) {
                area_title(4), area_title(5));
 }
 
-void print_county_vmt_table(recio::TextChannel& out) {
-  const Sums& s = sums();
-  recio::write(out, kCountyVmtHeading);
-  for (int k = 1; k <= kCounties; ++k)
-    vmt_row(out, kCountyLabel[k], s.county_vmt[k], s.county_hours[k]);
+// The rows of a county or state table: rows 1 to `total` - 1, the record
+// of two blanks, then the total row.
+template <std::size_t Rows, class Row>
+void summary_rows(recio::TextChannel& out, const std::array<std::string_view, Rows>& labels,
+                  Row row) {
+  constexpr int total = static_cast<int>(Rows) - 1;
+  for (int k = 1; k < total; ++k) row(labels[k], k);
   recio::write(out, kTwoBlanks);
-  vmt_row(out, kCountyLabel[kCountyTotal], s.county_vmt[kCountyTotal],
-          s.county_hours[kCountyTotal]);
+  row(labels[total], total);
+}
+
+template <std::size_t Rows, std::size_t Slots>
+void print_vmt_table(recio::TextChannel& out, const recio::RecordLayout& heading,
+                     const std::array<std::string_view, Rows>& labels,
+                     const double (&vmt)[Rows][Slots], const double (&hours)[Rows][Slots]) {
+  recio::write(out, heading);
+  summary_rows(out, labels,
+               [&](std::string_view label, int k) { vmt_row(out, label, vmt[k], hours[k]); });
+}
+
+template <std::size_t Rows, std::size_t Pollutants>
+void print_pollutant_table(recio::TextChannel& out, const recio::RecordLayout& heading,
+                           const std::array<std::string_view, Rows>& labels,
+                           const double (&kg)[Rows][Pollutants]) {
+  recio::write(out, heading);
+  summary_rows(out, labels, [&](std::string_view label, int k) {
+    recio::write(out, kPollutantRow, label, kg[k][1], kg[k][2], kg[k][3]);
+  });
+}
+
+void print_county_vmt_table(recio::TextChannel& out) {
+  print_vmt_table(out, kCountyVmtHeading, kCountyLabel, sums().county_vmt, sums().county_hours);
 }
 
 void print_state_vmt_table(recio::TextChannel& out) {
-  const Sums& s = sums();
-  recio::write(out, kStateVmtHeading);
-  for (int k = 1; k <= kStates; ++k)
-    vmt_row(out, kStateLabel[k], s.state_vmt[k], s.state_hours[k]);
-  recio::write(out, kTwoBlanks);
-  vmt_row(out, kStateLabel[kStateTotal], s.state_vmt[kStateTotal],
-          s.state_hours[kStateTotal]);
+  print_vmt_table(out, kStateVmtHeading, kStateLabel, sums().state_vmt, sums().state_hours);
 }
 
 void print_county_pollutant_table(recio::TextChannel& out) {
-  const Sums& s = sums();
-  recio::write(out, kCountyPollutantHeading);
-  for (int k = 1; k <= kCounties; ++k)
-    recio::write(out, kPollutantRow, kCountyLabel[k], s.county_kg[k][1], s.county_kg[k][2],
-                 s.county_kg[k][3]);
-  recio::write(out, kTwoBlanks);
-  const double(&total)[kPollutants + 1] = s.county_kg[kCountyTotal];
-  recio::write(out, kPollutantRow, kCountyLabel[kCountyTotal], total[1], total[2], total[3]);
+  print_pollutant_table(out, kCountyPollutantHeading, kCountyLabel, sums().county_kg);
 }
 
 void print_state_pollutant_table(recio::TextChannel& out) {
-  const Sums& s = sums();
-  recio::write(out, kStatePollutantHeading);
-  for (int k = 1; k <= kStates; ++k)
-    recio::write(out, kPollutantRow, kStateLabel[k], s.state_kg[k][1], s.state_kg[k][2],
-                 s.state_kg[k][3]);
-  recio::write(out, kTwoBlanks);
-  const double(&total)[kPollutants + 1] = s.state_kg[kStateTotal];
-  recio::write(out, kPollutantRow, kStateLabel[kStateTotal], total[1], total[2], total[3]);
+  print_pollutant_table(out, kStatePollutantHeading, kStateLabel, sums().state_kg);
 }
 
 void print_reports(recio::TextChannel& out, bool suppress_grid_vmt,
