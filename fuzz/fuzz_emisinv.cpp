@@ -26,11 +26,6 @@ constexpr std::size_t kFiles = 7;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::set_up();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = fuzz::split(data, size, kFiles);
   std::string paths[kFiles];

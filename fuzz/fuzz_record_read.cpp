@@ -8,11 +8,6 @@
 #include "fuzz_support.h"
 #include "recio/recio.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::set_up();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kSizes = 4;
   if (size < kSizes) return 0;

@@ -49,11 +49,6 @@ bool operator==(const recio::VmtRecord& a, const recio::VmtRecord& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::set_up();
-  return 0;
-}
-
 // Input: records, each a 2-byte length (taken modulo 700) and that many
 // bytes (fewer at the end of the input).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -45,6 +45,12 @@ void set_up() {
   std::atexit(remove_scratch);
 }
 
+// libFuzzer calls this once, before the first input, in every target.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  set_up();
+  return 0;
+}
+
 std::string scratch_path(std::string_view name) {
   set_up();
   return g_scratch + "/" + std::string(name);

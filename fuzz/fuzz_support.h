@@ -18,8 +18,8 @@ struct ProgramEnded {
 };
 
 // Installs the end hook, sends the programs' standard output to /dev/null
-// and makes the scratch directory. Call once, from LLVMFuzzerInitialize or
-// the first input.
+// and makes the scratch directory. The support library's
+// LLVMFuzzerInitialize calls it for every target.
 void set_up();
 
 // A path in the scratch directory of this process.

@@ -83,11 +83,6 @@ Status read_one(TextFile& file, int which) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::set_up();
-  return 0;
-}
-
 // Input: 4 op bytes, then the file. Op byte: layout = low nibble (mod the
 // number of layouts); bit 4 = step back once before the read, bit 5 = step
 // back twice. The ops repeat until the end of the file or the op limit.

@@ -103,11 +103,6 @@ std::string notation_of(const std::vector<Field>& fields, FuzzedDataProvider& in
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::set_up();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   std::vector<Field> fields(in.ConsumeIntegralInRange<std::size_t>(1, 8));
