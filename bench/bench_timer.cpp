@@ -20,7 +20,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_timer [-i STDIN_FILE] [-o STDOUT_FILE] -- COMMAND [ARGS...]\n");
+  std::fprintf(stderr,
+               "usage: bench_timer [-i STDIN_FILE] [-o STDOUT_FILE] -- COMMAND [ARGS...]\n");
   return 2;
 }
 

@@ -2,7 +2,6 @@
 // of a link record, and the VMT record written to and read from a record
 // file.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -125,7 +124,8 @@ void BM_read_vmt_record(benchmark::State& state) {
   {
     recio::RecordFile& out = recio::open_records(name, recio::OpenMode::new_file);
     for (int i = 0; i < kRecords; ++i) {
-      recio::write(out, recio::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
+      recio::write(out,
+                   recio::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
     }
     recio::close(out);
   }

@@ -41,8 +41,7 @@ TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt) {
     recio::write(recio::console(), prompt);
     TypedName name;
     name.fill(' ');
-    if (recio::read(recio::console(), kReply, name) == recio::Status::end_of_file)
-      recio::stop();
+    if (recio::read(recio::console(), kReply, name) == recio::Status::end_of_file) recio::stop();
     if (is_blank(name))
       recio::write(recio::console(), kInvalidName);
     else if (vmt && names_an_input(name, *vmt))

@@ -17,7 +17,6 @@ namespace {
 
 AreaTitle g_title[kAreas + 1];
 
-
 const recio::RecordLayout kPageHeading(
     "'1',/,1X,A8,A72,/,/,3X,'EMISSION FACTORS BY SPEED AND',' POLLUTANT',/,/,/,"
     "'   SPEED       CO         NMHC        NOX   ',/,"
@@ -47,10 +46,10 @@ bool load_block(const FactorFiles& files, int fclass) {
     for (int a = 1; a <= kAreas; ++a) {
       std::int32_t speed = 0;
       float value[kPollutants] = {0.0f, 0.0f, 0.0f};
-      if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file)
-        return false;
+      if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file) return false;
       if (speed >= 1 && speed <= kTopSpeed)
-        for (int p = 1; p <= kPollutants; ++p) g_emission_factor[speed][p][a][fclass] = value[p - 1];
+        for (int p = 1; p <= kPollutants; ++p)
+          g_emission_factor[speed][p][a][fclass] = value[p - 1];
       last_speed = speed;
     }
     // The fifth file alone says where a block ends.

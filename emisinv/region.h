@@ -26,13 +26,12 @@ inline constexpr int kCountedState = 2;
 inline constexpr int kExcludedCounty = 10;
 
 inline constexpr std::array<std::string_view, kCountyTotal + 1> kCountyLabel = {
-    "",         "   BUCKS", " CHESTER", "DELAWARE", "MONTGMRY", "   PHILA",
-    "BURLGTON", "  CAMDEN", "GLOUCSTR", "  MERCER", "   BERKS", "CUMBLAND",
-    "N CASTLE", "    KENT", "   CECIL", "   TOTAL"};
+    "",         "   BUCKS", " CHESTER", "DELAWARE", "MONTGMRY", "   PHILA", "BURLGTON", "  CAMDEN",
+    "GLOUCSTR", "  MERCER", "   BERKS", "CUMBLAND", "N CASTLE", "    KENT", "   CECIL", "   TOTAL"};
 
 // Emission-factor area whose factors a county's records use.
-inline constexpr std::array<int, kCounties + 1> kCountyArea = {
-    0, 2, 2, 2, 2, 1, 3, 3, 3, 3, 3, 3, 4, 4, 5};
+inline constexpr std::array<int, kCounties + 1> kCountyArea = {0, 2, 2, 2, 2, 1, 3, 3,
+                                                               3, 3, 3, 3, 4, 4, 5};
 
 inline constexpr std::array<std::string_view, kStateTotal + 1> kStateLabel = {
     "", "   PENNA", "NEW JRSY", "DELAWARE", "MARYLAND", "   TOTAL"};

@@ -63,8 +63,8 @@ const recio::RecordLayout kPollutantRow("1X,A8,3F10.1");
 const recio::RecordLayout kTwoBlanks("'  '");
 
 // One row of a county or state VMT table.
-void vmt_row(recio::TextChannel& out, std::string_view label,
-             const double (&vmt)[kTotalSlot + 1], const double (&hours)[kTotalSlot + 1]) {
+void vmt_row(recio::TextChannel& out, std::string_view label, const double (&vmt)[kTotalSlot + 1],
+             const double (&hours)[kTotalSlot + 1]) {
   recio::Writer row(out, kVmtRow);
   row(label);
   for (int c = 1; c <= kTotalSlot; ++c) row(vmt[c])(average_speed(vmt[c], hours[c]));
@@ -122,8 +122,8 @@ void print_grid_pollutant_table(recio::TextChannel& out) {
 }
 
 void print_area_title_page(recio::TextChannel& out) {
-  recio::write(out, kAreaTitlePage, area_title(1), area_title(2), area_title(3),
-               area_title(4), area_title(5));
+  recio::write(out, kAreaTitlePage, area_title(1), area_title(2), area_title(3), area_title(4),
+               area_title(5));
 }
 
 // The rows of a county or state table: rows 1 to `total` - 1, the record
@@ -172,8 +172,7 @@ void print_state_pollutant_table(recio::TextChannel& out) {
   print_pollutant_table(out, kStatePollutantHeading, kStateLabel, sums().state_kg);
 }
 
-void print_reports(recio::TextChannel& out, bool suppress_grid_vmt,
-                   bool suppress_grid_pollutants) {
+void print_reports(recio::TextChannel& out, bool suppress_grid_vmt, bool suppress_grid_pollutants) {
   if (!suppress_grid_vmt) print_grid_vmt_table(out);
   if (!suppress_grid_pollutants) print_grid_pollutant_table(out);
   print_area_title_page(out);

@@ -14,8 +14,7 @@ inline constexpr bool kSuppressGridPollutants = true;
 // Rows per heading block of a grid table, less one.
 inline constexpr int kHeadingBlockLimit = 45;
 
-void print_reports(recio::TextChannel& out, bool suppress_grid_vmt,
-                   bool suppress_grid_pollutants);
+void print_reports(recio::TextChannel& out, bool suppress_grid_vmt, bool suppress_grid_pollutants);
 
 // The parts of the reports in their order.
 void print_grid_vmt_table(recio::TextChannel& out);

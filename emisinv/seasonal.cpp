@@ -46,12 +46,14 @@ void read_seasonal(recio::TextChannel& in, recio::TextChannel& out) {
       continue;
     }
     for (std::int32_t j = 1; j <= kClasses; ++j) g_seasonal_factor[county][j] = f[j - 1];
-    for (std::int32_t j = 1; j <= kClasses; ++j) check(out, county, j, g_seasonal_factor[county][j]);
+    for (std::int32_t j = 1; j <= kClasses; ++j)
+      check(out, county, j, g_seasonal_factor[county][j]);
   }
 
   recio::write(out, kHeading);
   for (int k = 1; k <= kCounties; ++k)
-    recio::write(out, kRow, kCountyLabel[k], g_seasonal_factor[k][1], g_seasonal_factor[k][2], g_seasonal_factor[k][3]);
+    recio::write(out, kRow, kCountyLabel[k], g_seasonal_factor[k][1], g_seasonal_factor[k][2],
+                 g_seasonal_factor[k][3]);
 }
 
 void reset_seasonal() {

@@ -123,11 +123,14 @@ LastCodes g_last;
 inline void add_one(const recio::VmtRecord& record, recio::TextChannel& out) {
   if (!g_last.known || record.pcodes != g_last.pcodes) {
     const recio::VmtFields f = recio::decode(record);
-    g_last = {record.pcodes, true,
+    g_last = {record.pcodes,
+              true,
               in_range(f.county, 1, kCounties) && in_range(f.state, 1, kStates) &&
                   in_range(f.fclass, 1, kClasses),
               f.state == kCountedState && f.county != kExcludedCounty,
-              f.county, f.state, f.fclass};
+              f.county,
+              f.state,
+              f.fclass};
   }
   const int east = record.pgrid / 100;
   const int north = record.pgrid - 100 * east;
@@ -147,8 +150,7 @@ inline void add_one(const recio::VmtRecord& record, recio::TextChannel& out) {
   const int row = speed_row(speed);
   float kg[kPollutants + 1] = {0.0f, 0.0f, 0.0f, 0.0f};
   if (row >= 1)
-    for (int p = 1; p <= kPollutants; ++p)
-      kg[p] = emission_factor(row, p, area, c) * v / 1000.0f;
+    for (int p = 1; p <= kPollutants; ++p) kg[p] = emission_factor(row, p, area, c) * v / 1000.0f;
   const float hours = v / speed;
 
   add_slot(g_sums.grid_vmt[east][north], c, v);

@@ -42,7 +42,9 @@ class Random {
   }
   double uniform() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
   double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-  int pick(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+  int pick(int lo, int hi) {
+    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
   bool chance(double p) { return uniform() < p; }
 
  private:
@@ -126,11 +128,16 @@ bool parse(int argc, char** argv, Options& o) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
-    if (arg == "--nodes") o.nodes = std::atoi(value);
-    else if (arg == "--links") o.links = std::atoi(value);
-    else if (arg == "--seed") o.seed = std::strtoull(value, nullptr, 10);
-    else if (arg == "--out") o.out = value;
-    else return false;
+    if (arg == "--nodes")
+      o.nodes = std::atoi(value);
+    else if (arg == "--links")
+      o.links = std::atoi(value);
+    else if (arg == "--seed")
+      o.seed = std::strtoull(value, nullptr, 10);
+    else if (arg == "--out")
+      o.out = value;
+    else
+      return false;
   }
   return o.nodes >= 20 && o.nodes <= kMaxNodes && o.links >= 1 && o.links <= kMaxLinks;
 }
@@ -225,13 +232,17 @@ Network make_network(const Options& o, Random& rnd, StudyArea& study) {
       const int here = node_at(i, j);
       if (here < 0) continue;
       const int east = node_at(i + 1, j), north = node_at(i, j + 1);
-      if (east >= 0) net.edges.push_back({here, east, row_type(j) ? row_type(j) : street(rnd), false});
-      if (north >= 0) net.edges.push_back({here, north, col_type(i) ? col_type(i) : street(rnd), false});
+      if (east >= 0)
+        net.edges.push_back({here, east, row_type(j) ? row_type(j) : street(rnd), false});
+      if (north >= 0)
+        net.edges.push_back({here, north, col_type(i) ? col_type(i) : street(rnd), false});
       const int ne = node_at(i + 1, j + 1);
-      if (ne >= 0 && rnd.chance(0.15)) net.edges.push_back({here, ne, street(rnd), rnd.chance(0.5)});
+      if (ne >= 0 && rnd.chance(0.15))
+        net.edges.push_back({here, ne, street(rnd), rnd.chance(0.5)});
       // Now and then a freeway skips two interchanges: a long link.
       const int far = node_at(i + 3, j);
-      if (row_type(j) == 1 && far >= 0 && rnd.chance(0.08)) net.edges.push_back({here, far, 1, false});
+      if (row_type(j) == 1 && far >= 0 && rnd.chance(0.08))
+        net.edges.push_back({here, far, 1, false});
     }
   // Zone centroids near a lattice node, tied on by connectors (type 5).
   for (int c = 1; c <= net.centroids; ++c) {
@@ -263,11 +274,31 @@ LinkRecord link_between(const Network& net, int a, int b, int facility, Random& 
   const double urban = (7 - na.area_type) / 6.0;  // 1 in the centre, 1/6 at the edge
   double per_lane = 0, daily = 0;
   switch (facility) {
-    case 1: r.lanes = rnd.pick(2, 4); per_lane = 2000; daily = rnd.between(9000, 20000) * r.lanes * (0.5 + urban); break;
-    case 2: r.lanes = rnd.pick(2, 3); per_lane = 1600; daily = rnd.between(5000, 12000) * r.lanes * (0.5 + urban); break;
-    case 3: r.lanes = rnd.pick(2, 3); per_lane = 900; daily = rnd.between(3000, 8000) * r.lanes * (0.5 + urban); break;
-    case 4: r.lanes = rnd.pick(1, 2); per_lane = 800; daily = rnd.between(2500, 7000) * r.lanes * (0.5 + urban); break;
-    default: r.lanes = rnd.pick(1, 2); per_lane = 600; daily = rnd.between(300, 4000) * r.lanes * (0.4 + urban); break;
+    case 1:
+      r.lanes = rnd.pick(2, 4);
+      per_lane = 2000;
+      daily = rnd.between(9000, 20000) * r.lanes * (0.5 + urban);
+      break;
+    case 2:
+      r.lanes = rnd.pick(2, 3);
+      per_lane = 1600;
+      daily = rnd.between(5000, 12000) * r.lanes * (0.5 + urban);
+      break;
+    case 3:
+      r.lanes = rnd.pick(2, 3);
+      per_lane = 900;
+      daily = rnd.between(3000, 8000) * r.lanes * (0.5 + urban);
+      break;
+    case 4:
+      r.lanes = rnd.pick(1, 2);
+      per_lane = 800;
+      daily = rnd.between(2500, 7000) * r.lanes * (0.5 + urban);
+      break;
+    default:
+      r.lanes = rnd.pick(1, 2);
+      per_lane = 600;
+      daily = rnd.between(300, 4000) * r.lanes * (0.4 + urban);
+      break;
   }
   r.capacity = per_lane * r.lanes * 10;
   r.volume = std::min(999999.0, std::floor(daily));
@@ -278,8 +309,8 @@ LinkRecord link_between(const Network& net, int a, int b, int facility, Random& 
 void write_link(FILE* f, const LinkRecord& r) {
   const int hundredths = std::min(9999, static_cast<int>(std::lround(r.miles * 100)));
   std::fprintf(f, "%5d%5d%1d%04d %04d      %2d%2d%2d%6.0f%6.0f\r\n", r.anode, r.bnode, r.area,
-               hundredths, static_cast<int>(r.speed * 100), r.facility, r.lanes, r.zone,
-               r.capacity, r.volume);
+               hundredths, static_cast<int>(r.speed * 100), r.facility, r.lanes, r.zone, r.capacity,
+               r.volume);
 }
 
 void write_control_cards(const Options& o, const Network& net, Random& rnd) {
@@ -337,7 +368,8 @@ void write_control_cards(const Options& o, const Network& net, Random& rnd) {
       if (r.facility >= 5 && rnd.chance(0.02)) r.facility = 8;
       if (rnd.chance(0.004)) r.lanes = 0;
       if (rnd.chance(0.006)) r.volume = 0;
-      if (r.lanes == 0 || r.volume == 0 || ((r.facility == 5 || r.facility == 8) && r.anode < 1700)) ++bypassed;
+      if (r.lanes == 0 || r.volume == 0 || ((r.facility == 5 || r.facility == 8) && r.anode < 1700))
+        ++bypassed;
       write_link(f, r);
       ++stored;
     }

@@ -8,8 +8,8 @@
 namespace netinv {
 
 inline constexpr int kFactorZones = 72;
-inline constexpr int kCountyCodes = 14;      // counties the state table knows
-inline constexpr int kOffNetCounties = 12;   // counties with off-network totals
+inline constexpr int kCountyCodes = 14;     // counties the state table knows
+inline constexpr int kOffNetCounties = 12;  // counties with off-network totals
 
 // County code of each factor zone 1 to 72.
 extern const std::int16_t ZONCTY[kFactorZones + 1];

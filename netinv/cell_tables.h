@@ -15,11 +15,11 @@ inline constexpr int kSlots = 3;
 
 // Indexed from 1 (east, north, slot, hour, county); entry 0 unused.
 struct CellTables {
-  std::int16_t cslot[kTableEast + 1][kTableNorth + 1][kSlots + 1];  // 0 = empty
+  std::int16_t cslot[kTableEast + 1][kTableNorth + 1][kSlots + 1];        // 0 = empty
   float netvmt[kTableEast + 1][kTableNorth + 1][kSlots + 1][kHours + 1];  // classes 2, 3
   float locvmt[kTableEast + 1][kTableNorth + 1][kSlots + 1][kHours + 1];  // class 3
   float locvht[kTableEast + 1][kTableNorth + 1][kSlots + 1][kHours + 1];  // class 3
-  float ctyvmt[kOffNetCounties + 1];                                       // classes 2, 3
+  float ctyvmt[kOffNetCounties + 1];                                      // classes 2, 3
 };
 
 // The accumulators of the run, in static storage.

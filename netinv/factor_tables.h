@@ -15,10 +15,10 @@ inline constexpr int kZoneKeys = 1500;
 
 // Indexed from 1, as the keys are; entry 0 is unused.
 struct FactorTables {
-  float vehfac[kFacilityTypes + 1][kAreaTypes + 1][3];   // VEHFAC: read, not used later
-  float offtot[12 + 1];                                  // OFFTOT: vehicle-miles per county
+  float vehfac[kFacilityTypes + 1][kAreaTypes + 1][3];          // VEHFAC: read, not used later
+  float offtot[12 + 1];                                         // OFFTOT: vehicle-miles per county
   float hourpct[kClasses + 1][kHourAreaTypes + 1][kHours + 1];  // HOURPCT: percent
-  float zonfac[kZoneKeys + 1];                           // ZONFAC: volume multiplier
+  float zonfac[kZoneKeys + 1];                                  // ZONFAC: volume multiplier
 };
 
 // The tables of the run, in static storage.

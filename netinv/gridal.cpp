@@ -17,9 +17,7 @@ bool within_reach(float v) { return std::fabs(v) < kReach; }
 
 int grid_line(float v) { return 5 * static_cast<int>(v / 5.0f); }
 
-bool before(const Point& a, const Point& b) {
-  return a.x < b.x || (a.x == b.x && a.y < b.y);
-}
+bool before(const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
 // Diminishing-increment sort, increments P / 2 halved down to 1.
 void shell_sort(Point* points, int count) {

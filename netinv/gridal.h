@@ -12,10 +12,10 @@ inline constexpr int kMaxGridLines = kMaxCrossingPoints - 2;
 // order. Index 0 is segment 1.
 struct Segments {
   int nseg = 0;
-  int grx[kMaxCrossingPoints] = {};    // east index of each segment's cell
-  int gry[kMaxCrossingPoints] = {};    // north index of each segment's cell
-  float pct[kMaxCrossingPoints] = {};  // fraction of the link's length
-  float dist[kMaxCrossingPoints] = {}; // kilometres; only for several segments
+  int grx[kMaxCrossingPoints] = {};     // east index of each segment's cell
+  int gry[kMaxCrossingPoints] = {};     // north index of each segment's cell
+  float pct[kMaxCrossingPoints] = {};   // fraction of the link's length
+  float dist[kMaxCrossingPoints] = {};  // kilometres; only for several segments
 };
 
 enum class GridalStatus {

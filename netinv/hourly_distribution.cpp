@@ -43,8 +43,8 @@ int county_slot(int east, int north, int county) {
 void report_fourth_county(const LinkValues& link, int east, int north, int listing_speed,
                           recio::TextChannel& listing) {
   const std::int16_t* slots = cells.cslot[east][north];
-  recio::write(listing, kFourthCounty, east, north, std::int32_t{slots[1]},
-               std::int32_t{slots[2]}, std::int32_t{slots[3]}, link.county);
+  recio::write(listing, kFourthCounty, east, north, std::int32_t{slots[1]}, std::int32_t{slots[2]},
+               std::int32_t{slots[3]}, link.county);
   const float zeros[6] = {};
   recio::write(listing, kFourthCountyLink, link.anode, link.bnode, link.distance,
                link.adjusted_volume, listing_speed, zeros, link.zone, link.zone);
@@ -61,8 +61,8 @@ void distribute_link(LinkValues link, const Segments& segments, recio::TextChann
   for (int h = 1; h <= kHours; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
     const float hourly_volume = hp * link.adjusted_volume / 100.0f;
-    const float speed = spdest(link.speed_facility, link.speed_area, hourly_volume,
-                               link.lane_capacity, link.lanes);
+    const float speed =
+        spdest(link.speed_facility, link.speed_area, hourly_volume, link.lane_capacity, link.lanes);
     if (link.distance == 0.0f) link.distance = 0.01f;
     const int listing_speed = nearest_integer(speed);
     const float hvmt = hp * link.distance * link.adjusted_volume / 100.0f;
@@ -95,9 +95,8 @@ void distribute_link(LinkValues link, const Segments& segments, recio::TextChann
         outside_listed = true;
         if (!packs_grid(east, north)) continue;
       }
-      recio::write(vmt, recio::VmtRecord{grid_code(east, north), pcodes,
-                                         hundredths32(segment_vmt), psped,
-                                         static_cast<std::int16_t>(h)});
+      recio::write(vmt, recio::VmtRecord{grid_code(east, north), pcodes, hundredths32(segment_vmt),
+                                         psped, static_cast<std::int16_t>(h)});
     }
   }
 }

@@ -20,8 +20,7 @@ using recio::RecordLayout;
 const RecordLayout kRunSummary(
     "'1  INPUT FILE READ - RECORDS READ -',I8,'  RECORDS',' BYPASSED =',I8");
 const RecordLayout kNodeWithoutCard("'   LINK BYPASSED - NODE WITHOUT NODE CARD',2I6");
-const RecordLayout kTooManyGridLines(
-    "'   LINK BYPASSED - CROSSES MORE THAN 98 GRID LINES',2I6");
+const RecordLayout kTooManyGridLines("'   LINK BYPASSED - CROSSES MORE THAN 98 GRID LINES',2I6");
 const RecordLayout kFarOffGrid("'   LINK BYPASSED - NODE FAR OFF THE GRID',2I6");
 
 // The screening tests, in their order; true when the link enters the inventory.
@@ -50,8 +49,8 @@ bool split_link(const Link& l, Segments& segments, recio::TextChannel& listing) 
     recio::write(listing, kNodeWithoutCard, l.anode, l.bnode);
     return false;
   }
-  const GridalStatus status = gridal(east_km(l.anode), north_km(l.anode), east_km(l.bnode),
-                                     north_km(l.bnode), segments);
+  const GridalStatus status =
+      gridal(east_km(l.anode), north_km(l.anode), east_km(l.bnode), north_km(l.bnode), segments);
   if (status == GridalStatus::too_many_lines)
     recio::write(listing, kTooManyGridLines, l.anode, l.bnode);
   else if (status == GridalStatus::off_scale)

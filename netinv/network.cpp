@@ -26,8 +26,7 @@ using recio::Status;
 const RecordLayout kBadNodeNumber("'   NODE CARD IGNORED - NODE NUMBER OUT OF RANGE',I11");
 const RecordLayout kNoNodeCard("'   NO NODE CARD IN CONTROL-CARD FILE - NO LINKS READ'");
 const RecordLayout kNothingAfterNodes("'   NO RECORD AFTER THE NODE CARDS - NO LINKS READ'");
-const RecordLayout kTooManyLinks(
-    "' More than 42000 links in the control-card file -- Must Abort'");
+const RecordLayout kTooManyLinks("' More than 42000 links in the control-card file -- Must Abort'");
 
 constexpr recio::TextWord kNodeMark = recio::TextWord::of("N");
 
@@ -79,9 +78,8 @@ bool read_node_cards(recio::TextFile& cards, recio::TextChannel& listing) {
 // Stage 3: every following record is a link record.
 void read_links(recio::TextFile& cards) {
   Link in;
-  while (recio::read(cards, kLinkRecord, in.anode, in.bnode, in.area, in.distance,
-                     in.speed_field, in.facility, in.lanes, in.zone, in.capacity,
-                     in.volume) == Status::ok) {
+  while (recio::read(cards, kLinkRecord, in.anode, in.bnode, in.area, in.distance, in.speed_field,
+                     in.facility, in.lanes, in.zone, in.capacity, in.volume) == Status::ok) {
     if (in.facility == 7 || in.facility == 9) continue;
     if (in.facility > 6) in.facility = 5;
     if (in.lanes != 0) in.capacity = in.capacity / (in.lanes * 10.0f);

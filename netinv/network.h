@@ -15,14 +15,14 @@ inline constexpr int kMaxLinks = 42000;
 struct Link {
   std::int16_t anode = 0;
   std::int16_t bnode = 0;
-  std::int16_t area = 0;       // area type
-  float distance = 0;          // miles
-  float speed_field = 0;       // read and stored, not used
-  std::int16_t facility = 0;   // after the recoding of 8 and above to 5
+  std::int16_t area = 0;      // area type
+  float distance = 0;         // miles
+  float speed_field = 0;      // read and stored, not used
+  std::int16_t facility = 0;  // after the recoding of 8 and above to 5
   std::int16_t lanes = 0;
-  std::int16_t zone = 0;       // factor zone
-  float capacity = 0;          // hourly capacity of one lane when lanes > 0
-  float volume = 0;            // vehicles per day
+  std::int16_t zone = 0;  // factor zone
+  float capacity = 0;     // hourly capacity of one lane when lanes > 0
+  float volume = 0;       // vehicles per day
 };
 
 struct Network {

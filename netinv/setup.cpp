@@ -2,8 +2,8 @@
 
 #include <array>
 #include <filesystem>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "netinv/input_layouts.h"
 #include "recio/console.h"

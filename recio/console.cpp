@@ -1,11 +1,11 @@
 #include "console.h"
 
-#include "raw_io.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "raw_io.h"
 
 namespace recio {
 namespace {

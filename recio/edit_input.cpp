@@ -28,7 +28,7 @@ struct Decimal {
 // field that holds the mark anywhere is the end of the file.
 FieldResult not_a_number(std::string_view field) {
   return field.find(kEndOfText) != std::string_view::npos ? FieldResult::end_of_file
-                                                           : FieldResult::invalid;
+                                                          : FieldResult::invalid;
 }
 
 FieldResult split_real(std::string_view field, int implied, Decimal& out) {
@@ -56,8 +56,10 @@ FieldResult split_real(std::string_view field, int implied, Decimal& out) {
         out.digits[out.count++] = c;
       } else {
         if (c != '0') out.sticky = true;
-        if (!point) ++dropped_integer_digits;
-        else --fraction_digits;  // a dropped fraction digit does not scale
+        if (!point)
+          ++dropped_integer_digits;
+        else
+          --fraction_digits;  // a dropped fraction digit does not scale
       }
       ++i;
     } else if (c == '.') {

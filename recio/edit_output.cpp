@@ -45,8 +45,7 @@ void edit_text(char* field, int width, std::string_view text) {
   }
 }
 
-void edit_real(char* field, int width, int digits, int scale, double value,
-               int max_digits) {
+void edit_real(char* field, int width, int digits, int scale, double value, int max_digits) {
   if (std::isnan(value)) return place(field, width, "NaN", 3);
   if (std::isinf(value)) {
     return value < 0 ? place(field, width, "-Inf", 4) : place(field, width, "Inf", 3);
@@ -105,7 +104,10 @@ void edit_real(char* field, int width, int digits, int scale, double value,
   if (minus) *out++ = '-';
   if (lone_zero) *out++ = '0';
   int next_digit = 0;  // index into the printed digit sequence
-  auto emit = [&] { *out++ = static_cast<char>('0' + (next_digit < kept_count ? kept[next_digit] : 0)); ++next_digit; };
+  auto emit = [&] {
+    *out++ = static_cast<char>('0' + (next_digit < kept_count ? kept[next_digit] : 0));
+    ++next_digit;
+  };
   for (int i = 0; i < integer_digits; ++i) emit();
   *out++ = '.';
   const int leading_zeros = e < 0 ? -e : 0;

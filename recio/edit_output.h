@@ -11,8 +11,7 @@ void edit_integer(char* field, int width, std::int64_t value);
 
 // Fw.d with scale factor k. `max_digits` is 7 for a single-precision item
 // and 16 for a double-precision one: digits past it print as 0.
-void edit_real(char* field, int width, int digits, int scale, double value,
-               int max_digits);
+void edit_real(char* field, int width, int digits, int scale, double value, int max_digits);
 
 // Aw from a text of length n.
 void edit_text(char* field, int width, std::string_view text);

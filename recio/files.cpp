@@ -131,7 +131,8 @@ void close(RecordFile& file, Disposition d) {
 
 void step_back(TextFile& file) {
   if (!file.is_open() || file.writing_) return;
-  if (!file.step_back_one()) fatal(Error::read_failed, Op::backspace, file.name(), std::strerror(errno));
+  if (!file.step_back_one())
+    fatal(Error::read_failed, Op::backspace, file.name(), std::strerror(errno));
 }
 
 void step_back(TextChannel& channel) {

@@ -41,9 +41,7 @@ class TextFile final : public TextChannel {
   void open(int fd, std::string_view name);
   void release(Disposition d);
   bool step_back_one();
-  std::int64_t position() const {
-    return lines_.offset + static_cast<std::int64_t>(lines_.next);
-  }
+  std::int64_t position() const { return lines_.offset + static_cast<std::int64_t>(lines_.next); }
 
   int fd_ = -1;
   std::string name_;

@@ -15,12 +15,18 @@ EndHook g_end_hook = nullptr;
 
 std::string_view op_name(Op op) {
   switch (op) {
-    case Op::read: return "READ";
-    case Op::write: return "WRITE";
-    case Op::open: return "OPEN";
-    case Op::close: return "CLOSE";
-    case Op::inquire: return "INQUIRE";
-    case Op::backspace: return "BACKSPACE";
+    case Op::read:
+      return "READ";
+    case Op::write:
+      return "WRITE";
+    case Op::open:
+      return "OPEN";
+    case Op::close:
+      return "CLOSE";
+    case Op::inquire:
+      return "INQUIRE";
+    case Op::backspace:
+      return "BACKSPACE";
   }
   return "READ";
 }
@@ -48,26 +54,46 @@ void to_stderr(std::string_view text) {
 
 std::string_view explanation(Error e) {
   switch (e) {
-    case Error::bad_integer: return "field is not a valid integer";
-    case Error::integer_range: return "integer value is out of range for its item";
-    case Error::bad_real: return "field is not a valid real number";
-    case Error::real_range: return "real value is out of range for its item";
-    case Error::edit_mismatch: return "field edit does not suit the item";
-    case Error::record_too_long: return "record is longer than the output record buffer";
-    case Error::not_record_file: return "file is not an unformatted record file (bad file mark)";
-    case Error::corrupt_record: return "record file is corrupt (length bytes disagree)";
-    case Error::short_record: return "record is shorter than the items to fill";
-    case Error::no_such_file: return "file does not exist";
-    case Error::file_exists: return "file already exists";
-    case Error::cannot_open: return "file cannot be opened";
-    case Error::is_directory: return "name is a directory, not a file";
-    case Error::too_many_files: return "too many files open";
-    case Error::cannot_delete: return "file cannot be deleted";
-    case Error::bad_file_name: return "file name holds a character no name may hold";
-    case Error::read_failed: return "the system refused the read";
-    case Error::write_failed: return "the disk did not accept the write";
-    case Error::reply_too_long: return "console reply is longer than 130 characters";
-    case Error::backspace_console: return "the console cannot step back";
+    case Error::bad_integer:
+      return "field is not a valid integer";
+    case Error::integer_range:
+      return "integer value is out of range for its item";
+    case Error::bad_real:
+      return "field is not a valid real number";
+    case Error::real_range:
+      return "real value is out of range for its item";
+    case Error::edit_mismatch:
+      return "field edit does not suit the item";
+    case Error::record_too_long:
+      return "record is longer than the output record buffer";
+    case Error::not_record_file:
+      return "file is not an unformatted record file (bad file mark)";
+    case Error::corrupt_record:
+      return "record file is corrupt (length bytes disagree)";
+    case Error::short_record:
+      return "record is shorter than the items to fill";
+    case Error::no_such_file:
+      return "file does not exist";
+    case Error::file_exists:
+      return "file already exists";
+    case Error::cannot_open:
+      return "file cannot be opened";
+    case Error::is_directory:
+      return "name is a directory, not a file";
+    case Error::too_many_files:
+      return "too many files open";
+    case Error::cannot_delete:
+      return "file cannot be deleted";
+    case Error::bad_file_name:
+      return "file name holds a character no name may hold";
+    case Error::read_failed:
+      return "the system refused the read";
+    case Error::write_failed:
+      return "the disk did not accept the write";
+    case Error::reply_too_long:
+      return "console reply is longer than 130 characters";
+    case Error::backspace_console:
+      return "the console cannot step back";
   }
   return "input or output failed";
 }

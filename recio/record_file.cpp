@@ -1,12 +1,12 @@
 #include "record_file.h"
 
-#include "raw_io.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "raw_io.h"
 
 namespace recio {
 

@@ -43,8 +43,7 @@ std::string_view explanation(Error e);
 // Writes the fatal error report to standard error, closes every open file
 // (written record files get their end mark) and exits with status 1.
 // `detail`, when not empty, is added to the explanation in parentheses.
-[[noreturn]] void fatal(Error e, Op op, std::string_view file_name,
-                        std::string_view detail = {});
+[[noreturn]] void fatal(Error e, Op op, std::string_view file_name, std::string_view detail = {});
 
 // "Stop - Program terminated.", every file closed, exit status 0 (or the
 // given status, for a run refused before it could produce anything).

@@ -80,9 +80,12 @@ namespace {
 
 const char* kind_name(Kind k) {
   switch (k) {
-    case Kind::integer: return "I";
-    case Kind::real: return "F";
-    default: return "A";
+    case Kind::integer:
+      return "I";
+    case Kind::real:
+      return "F";
+    default:
+      return "A";
   }
 }
 
@@ -126,7 +129,8 @@ const LayoutElement* Reader::field(Kind kind) {
   if (status_ != Status::ok || finished_) return nullptr;
   const LayoutElement* e = walker_.next_field(*this);
   if (e == nullptr) {
-    if (status_ == Status::ok) fatal(Error::edit_mismatch, Op::read, source_.name(), "layout has no field edit");
+    if (status_ == Status::ok)
+      fatal(Error::edit_mismatch, Op::read, source_.name(), "layout has no field edit");
     return nullptr;
   }
   if (e->kind != kind) {
@@ -180,27 +184,39 @@ void Reader::bad_field(Error e, std::string_view f) {
     put(std::string_view(c >= 0x20 && c < 0x7F ? &f[i] : "?", 1));
   }
   put("\"");
-  fatal(e, Op::read, source_.name(), std::string_view(detail, static_cast<std::size_t>(out - detail)));
+  fatal(e, Op::read, source_.name(),
+        std::string_view(detail, static_cast<std::size_t>(out - detail)));
 }
 
 template <class Int>
 void Reader::store_integer(std::string_view f, Int& v, std::int64_t low, std::int64_t high) {
   std::int64_t value = 0;
   switch (read_integer(f, low, high, value)) {
-    case FieldResult::ok: v = static_cast<Int>(value); break;
-    case FieldResult::end_of_file: status_ = Status::end_of_file; break;
-    case FieldResult::invalid: bad_field(Error::bad_integer, f);
-    case FieldResult::out_of_range: bad_field(Error::integer_range, f);
+    case FieldResult::ok:
+      v = static_cast<Int>(value);
+      break;
+    case FieldResult::end_of_file:
+      status_ = Status::end_of_file;
+      break;
+    case FieldResult::invalid:
+      bad_field(Error::bad_integer, f);
+    case FieldResult::out_of_range:
+      bad_field(Error::integer_range, f);
   }
 }
 
 template <class Real>
 void Reader::store_real(std::string_view f, int digits, Real& v) {
   switch (read_real(f, digits, v)) {
-    case FieldResult::ok: break;
-    case FieldResult::end_of_file: status_ = Status::end_of_file; break;
-    case FieldResult::invalid: bad_field(Error::bad_real, f);
-    case FieldResult::out_of_range: bad_field(Error::real_range, f);
+    case FieldResult::ok:
+      break;
+    case FieldResult::end_of_file:
+      status_ = Status::end_of_file;
+      break;
+    case FieldResult::invalid:
+      bad_field(Error::bad_real, f);
+    case FieldResult::out_of_range:
+      bad_field(Error::real_range, f);
   }
 }
 
@@ -232,9 +248,7 @@ Reader& Reader::operator()(double& v) {
   return *this;
 }
 
-Reader& Reader::operator()(TextWord& v) {
-  return (*this)(std::span<char>(v.chars));
-}
+Reader& Reader::operator()(TextWord& v) { return (*this)(std::span<char>(v.chars)); }
 
 Reader& Reader::operator()(std::span<char> text) {
   if (const LayoutElement* e = field(Kind::text)) {
@@ -254,7 +268,9 @@ Status Reader::finish() {
 // ---------------------------------------------------------------- writing
 
 Writer::Writer(TextChannel& destination, const RecordLayout& layout)
-    : destination_(destination), layout_(layout), walker_(layout),
+    : destination_(destination),
+      layout_(layout),
+      walker_(layout),
       unwinding_(std::uncaught_exceptions()) {}
 
 Writer::~Writer() {
@@ -312,8 +328,10 @@ bool Writer::control(const LayoutElement& e) {
 // The next field edit, which must be of `kind`.
 const LayoutElement& Writer::field(Kind kind) {
   const LayoutElement* e = walker_.next_field(*this);
-  if (e == nullptr) fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
-  if (e->kind != kind) fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
+  if (e == nullptr)
+    fatal(Error::edit_mismatch, Op::write, destination_.name(), "layout has no field edit");
+  if (e->kind != kind)
+    fatal(Error::edit_mismatch, Op::write, destination_.name(), kind_name(e->kind));
   return *e;
 }
 

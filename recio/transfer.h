@@ -128,9 +128,7 @@ class Writer {
   Writer& operator()(std::int32_t v) { return integer(v); }
   Writer& operator()(float v) { return real(v, 7); }
   Writer& operator()(double v) { return real(v, 16); }
-  Writer& operator()(const TextWord& v) {
-    return text(std::string_view(v.chars.data(), 4));
-  }
+  Writer& operator()(const TextWord& v) { return text(std::string_view(v.chars.data(), 4)); }
   Writer& operator()(std::string_view v) { return text(v); }
   Writer& operator()(const char* v) { return text(std::string_view(v)); }
   template <std::size_t N>
@@ -186,8 +184,7 @@ Status read(TextChannel& source, const RecordLayout& layout, Items&&... items) {
 }
 
 template <class... Items>
-void write(TextChannel& destination, const RecordLayout& layout,
-           const Items&... items) {
+void write(TextChannel& destination, const RecordLayout& layout, const Items&... items) {
   Writer out(destination, layout);
   (out(items), ...);
   out.finish();

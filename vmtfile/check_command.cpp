@@ -53,8 +53,8 @@ void range_lines(Output& out, std::uint64_t number, const recio::VmtFields& f, u
     if (f.speed > 55.0f)
       line(out, r + "speed " + two_decimals(f.speed) + " above 55.00");
     else
-      line(out, r + "speed " + two_decimals(f.speed) + " below 3.00 with VMT " +
-                    two_decimals(f.vmt));
+      line(out,
+           r + "speed " + two_decimals(f.speed) + " below 3.00 with VMT " + two_decimals(f.vmt));
   }
   if (faults & bad_hour) outside("hour", f.hour, "1-24");
 }
@@ -99,22 +99,23 @@ void ending_lines(Output& out, const FrameItem& item, const InputFile& file, Fin
     case Frame::no_end_mark:
       found.incomplete = true;
       line(out, records);
-      line(out, "end mark: missing: the file ends at byte " + std::to_string(item.offset) +
-                    " after record " + std::to_string(item.number) +
-                    "; the run that wrote it did not close it (killed?), so the file may be cut off");
+      line(out,
+           "end mark: missing: the file ends at byte " + std::to_string(item.offset) +
+               " after record " + std::to_string(item.number) +
+               "; the run that wrote it did not close it (killed?), so the file may be cut off");
       break;
     case Frame::cut_in_record:
       found.incomplete = true;
-      line(out, at(item, hit) + ": cut off after " + std::to_string(item.length) +
-                    " of its data bytes");
+      line(out,
+           at(item, hit) + ": cut off after " + std::to_string(item.length) + " of its data bytes");
       line(out, records + " whole");
       line(out, "end mark: missing: the file ends inside record " + std::to_string(hit) +
                     "; the run that wrote it did not close it (killed?)");
       break;
     case Frame::end_in_record:
       found.incomplete = true;
-      line(out, at(item, hit) + ": cut off: the end mark at byte " +
-                    std::to_string(item.fault_at) + " stands inside a continued record");
+      line(out, at(item, hit) + ": cut off: the end mark at byte " + std::to_string(item.fault_at) +
+                    " stands inside a continued record");
       line(out, records + " whole");
       line(out, "end mark: only inside record " + std::to_string(hit));
       break;
@@ -154,7 +155,9 @@ std::string verdict(const Findings& f) {
   if (f.corrupt) add("corrupt record");
   if (f.incomplete) add("no end mark (incomplete)");
   if (f.trailing) add("bytes after the end mark");
-  auto records = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
+  auto records = [](std::uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " record" : " records");
+  };
   if (f.wrong_length > 0) add(records(f.wrong_length) + " of a wrong length");
   if (f.out_of_range > 0) add(records(f.out_of_range) + " out of range");
   return problems.empty() ? "result: complete, every record in range" : "result: " + problems;

@@ -20,8 +20,14 @@ Rgb colour_at(double t) {
 
 std::array<char, 8> hex_colour(Rgb c) {
   constexpr char kDigits[] = "0123456789abcdef";
-  return {'#', kDigits[c.r >> 4], kDigits[c.r & 15], kDigits[c.g >> 4],
-          kDigits[c.g & 15], kDigits[c.b >> 4], kDigits[c.b & 15], '\0'};
+  return {'#',
+          kDigits[c.r >> 4],
+          kDigits[c.r & 15],
+          kDigits[c.g >> 4],
+          kDigits[c.g & 15],
+          kDigits[c.b >> 4],
+          kDigits[c.b & 15],
+          '\0'};
 }
 
 }  // namespace vmtfile

@@ -11,8 +11,7 @@ namespace vmtfile {
 
 namespace {
 
-constexpr std::string_view kHeader =
-    "record,east,north,county,state,class,area,vmt,speed,hour\r\n";
+constexpr std::string_view kHeader = "record,east,north,county,state,class,area,vmt,speed,hour\r\n";
 
 class CsvRows final : public RecordVisitor {
  public:

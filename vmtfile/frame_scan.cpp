@@ -119,16 +119,26 @@ const FrameItem& FrameScanner::scan_record() {
 
 const char* describe(Frame kind) {
   switch (kind) {
-    case Frame::record: return "a record";
-    case Frame::end_mark: return "the end mark";
-    case Frame::empty_file: return "an empty file";
-    case Frame::no_end_mark: return "no end mark (the file is cut off)";
-    case Frame::cut_in_record: return "the file is cut off inside a record";
-    case Frame::end_in_record: return "an end mark inside a continued record";
-    case Frame::not_record_file: return "not a VMT record file (no file mark)";
-    case Frame::bad_length_byte: return "a corrupt length byte";
-    case Frame::length_mismatch: return "a corrupt record (its length bytes disagree)";
-    case Frame::read_failed: return "a read error";
+    case Frame::record:
+      return "a record";
+    case Frame::end_mark:
+      return "the end mark";
+    case Frame::empty_file:
+      return "an empty file";
+    case Frame::no_end_mark:
+      return "no end mark (the file is cut off)";
+    case Frame::cut_in_record:
+      return "the file is cut off inside a record";
+    case Frame::end_in_record:
+      return "an end mark inside a continued record";
+    case Frame::not_record_file:
+      return "not a VMT record file (no file mark)";
+    case Frame::bad_length_byte:
+      return "a corrupt length byte";
+    case Frame::length_mismatch:
+      return "a corrupt record (its length bytes disagree)";
+    case Frame::read_failed:
+      return "a read error";
   }
   return "an unknown ending";
 }

@@ -38,28 +38,28 @@ inline constexpr std::size_t kSegment = 128;
 inline constexpr std::size_t kHeadBytes = 12;
 
 enum class Frame : std::uint8_t {
-  record,            // one whole record
+  record,  // one whole record
   // Every other kind ends the scan; later calls return it again.
-  end_mark,          // the end mark where a record starts: the file is complete
-  empty_file,        // no bytes at all: a valid file without records
-  no_end_mark,       // the input ends where a record starts, with no end mark
-  cut_in_record,     // the input ends inside a record
-  end_in_record,     // the end mark stands where a continued record goes on
-  not_record_file,   // the first byte is not the file mark
-  bad_length_byte,   // a segment starts with a length byte of 131 to 255
-  length_mismatch,   // a segment's trailing length byte differs from its leading one
-  read_failed,       // the system refused a read
+  end_mark,         // the end mark where a record starts: the file is complete
+  empty_file,       // no bytes at all: a valid file without records
+  no_end_mark,      // the input ends where a record starts, with no end mark
+  cut_in_record,    // the input ends inside a record
+  end_in_record,    // the end mark stands where a continued record goes on
+  not_record_file,  // the first byte is not the file mark
+  bad_length_byte,  // a segment starts with a length byte of 131 to 255
+  length_mismatch,  // a segment's trailing length byte differs from its leading one
+  read_failed,      // the system refused a read
 };
 
 struct FrameItem {
   Frame kind = Frame::record;
-  std::uint64_t number = 0;   // record: its number from 1; an ending: the whole records before it
-  std::uint64_t offset = 0;   // byte where the record (or, for an ending, the scan's end) starts
-  std::uint64_t length = 0;   // record: data bytes; cut_in_record: bytes before the cut;
-                              // end_mark: bytes that follow the end mark
-  std::uint64_t fault_at = 0; // offset of the offending byte for a fault
-  unsigned lead = 0;          // the leading length byte of the faulty segment
-  unsigned found = 0;         // the offending byte (first byte, length or trailing byte)
+  std::uint64_t number = 0;    // record: its number from 1; an ending: the whole records before it
+  std::uint64_t offset = 0;    // byte where the record (or, for an ending, the scan's end) starts
+  std::uint64_t length = 0;    // record: data bytes; cut_in_record: bytes before the cut;
+                               // end_mark: bytes that follow the end mark
+  std::uint64_t fault_at = 0;  // offset of the offending byte for a fault
+  unsigned lead = 0;           // the leading length byte of the faulty segment
+  unsigned found = 0;          // the offending byte (first byte, length or trailing byte)
   std::size_t head_length = 0;
   unsigned char head[kHeadBytes] = {};  // the record's first bytes
 };

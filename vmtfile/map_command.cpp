@@ -12,8 +12,8 @@ namespace {
 struct CellSums {
   double vmt[kEast + 1][kNorth + 1];
   double hours[kEast + 1][kNorth + 1];
-  std::uint64_t records = 0;        // records that enter the map
-  std::uint64_t outside_grid = 0;   // records of the hour outside the 33 x 41 grid
+  std::uint64_t records = 0;       // records that enter the map
+  std::uint64_t outside_grid = 0;  // records of the hour outside the 33 x 41 grid
 };
 
 CellSums cells;
@@ -69,8 +69,8 @@ MapText describe_map(const Options& options, int drawn) {
                   std::to_string(cells.records) + " records";
   if (options.what == Measure::speed) text.subtitle += "; speed = VMT / vehicle-hours";
   if (cells.outside_grid > 0)
-    text.subtitle += "; " + std::to_string(cells.outside_grid) +
-                     " records outside the 33 x 41 grid not shown";
+    text.subtitle +=
+        "; " + std::to_string(cells.outside_grid) + " records outside the 33 x 41 grid not shown";
   return text;
 }
 

@@ -22,9 +22,7 @@ std::string hex_byte(unsigned b) {
   return text;
 }
 
-void complain(const std::string& text) {
-  std::fprintf(stderr, "vmtfile: %s\n", text.c_str());
-}
+void complain(const std::string& text) { std::fprintf(stderr, "vmtfile: %s\n", text.c_str()); }
 
 bool open_output(Output& out, const std::string& input, const std::string& path) {
   if (same_file(input, path)) {
@@ -78,8 +76,9 @@ int read_vmt_file(const std::string& path, RecordVisitor& visitor) {
       case Frame::no_end_mark:
       case Frame::cut_in_record:
       case Frame::end_in_record:
-        complain("warning: " + path + ": " + describe(item.kind) + "; the run that wrote it did not finish; " +
-                 std::to_string(item.number) + " whole records read");
+        complain("warning: " + path + ": " + describe(item.kind) +
+                 "; the run that wrote it did not finish; " + std::to_string(item.number) +
+                 " whole records read");
         return 0;
       case Frame::not_record_file:
         complain(path + ": not a VMT record file (first byte " + hex_byte(item.found) +

@@ -78,7 +78,8 @@ void write_summary(Output& out, const std::string& name) {
   for (int c = 1; c <= kCounties; ++c) {
     if (sums.county[c][kAllClasses].records == 0) continue;
     const std::string label = std::to_string(c);
-    for (int k = 1; k <= kClasses; ++k) put_line(out, label.c_str(), kClassNames[k], sums.county[c][k]);
+    for (int k = 1; k <= kClasses; ++k)
+      put_line(out, label.c_str(), kClassNames[k], sums.county[c][k]);
     put_line(out, label.c_str(), "all", sums.county[c][kAllClasses]);
   }
   if (sums.other.records > 0) put_line(out, "other", "-", sums.other);
@@ -96,8 +97,9 @@ void write_summary(Output& out, const std::string& name) {
   put_line(out, "all", "", sums.all[kAllClasses]);
   if (sums.hour[kOtherHour].records > 0)
     out.put("\n(\"other\": records whose hour is outside 1-24)\n");
-  out.put("\nVehicle-hours are VMT / speed for records with a speed above 0; average speed is\n"
-          "VMT / vehicle-hours.\n");
+  out.put(
+      "\nVehicle-hours are VMT / speed for records with a speed above 0; average speed is\n"
+      "VMT / vehicle-hours.\n");
 }
 
 }  // namespace

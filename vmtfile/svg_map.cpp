@@ -63,11 +63,21 @@ std::string xml_text(std::string_view raw) {
     const unsigned char c = static_cast<unsigned char>(raw[0]);
     std::size_t used = 1;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += '?';
@@ -123,8 +133,7 @@ void write_svg_map(Output& out, const MapGrid& grid, const MapText& text) {
           "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">" + xml_text(text.title) +
           "</text>\n");
   out.put("<text class=\"subtitle\" x=\"" + std::to_string(kLeft) +
-          "\" y=\"50\" font-size=\"12\" fill=\"#444444\">" + xml_text(text.subtitle) +
-          "</text>\n");
+          "\" y=\"50\" font-size=\"12\" fill=\"#444444\">" + xml_text(text.subtitle) + "</text>\n");
   put("<rect class=\"frame\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/>\n",
       kLeft, kTop, kGridWidth, kGridHeight);

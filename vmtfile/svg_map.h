@@ -17,10 +17,10 @@ struct MapGrid {
 };
 
 struct MapText {
-  std::string title;     // names the file and the measure
-  std::string subtitle;  // counts and notes
-  std::string unit;      // shown above the legend
-  bool from_zero = true; // the scale starts at 0 (else at the lowest cell)
+  std::string title;      // names the file and the measure
+  std::string subtitle;   // counts and notes
+  std::string unit;       // shown above the legend
+  bool from_zero = true;  // the scale starts at 0 (else at the lowest cell)
 };
 
 // The drawing size in pixels.

@@ -14,8 +14,7 @@ class EmissionFactors : public testing::Test {
  protected:
   void SetUp() override {
     reset_run();
-    for (int a = 1; a <= emisinv::kAreas; ++a)
-      text[a] = factor_file("AREA " + std::to_string(a));
+    for (int a = 1; a <= emisinv::kAreas; ++a) text[a] = factor_file("AREA " + std::to_string(a));
   }
 
   // Reads the five texts and returns the listing.
@@ -48,18 +47,17 @@ TEST_F(EmissionFactors, CompleteFilesGiveFifteenPagesAndNoError) {
   EXPECT_EQ(emisinv::emission_factor(45, 1, 3, 1), 10.0f);
   EXPECT_EQ(emisinv::emission_factor(1, 3, 5, 3), 2.0f);
 
-  std::vector<std::string> page = {
-      "1",
-      " PHILA.; " + pad("AREA 1 LOCAL", 72),
-      "",
-      "   EMISSION FACTORS BY SPEED AND POLLUTANT",
-      "",
-      "",
-      "   SPEED       CO         NMHC        NOX   ",
-      "   (MPH)   (GM/MILE)   (GM/MILE)   (GM/MILE)",
-      " " + std::string(45, '-'),
-      "       3      10.00        1.00        2.00",
-      "       4      10.00        1.00        2.00"};
+  std::vector<std::string> page = {"1",
+                                   " PHILA.; " + pad("AREA 1 LOCAL", 72),
+                                   "",
+                                   "   EMISSION FACTORS BY SPEED AND POLLUTANT",
+                                   "",
+                                   "",
+                                   "   SPEED       CO         NMHC        NOX   ",
+                                   "   (MPH)   (GM/MILE)   (GM/MILE)   (GM/MILE)",
+                                   " " + std::string(45, '-'),
+                                   "       3      10.00        1.00        2.00",
+                                   "       4      10.00        1.00        2.00"};
   EXPECT_EQ(listing.substr(0, records(page).size()), records(page));
   // An area's pages all carry the title of its last block.
   EXPECT_EQ(count(listing, " PHILA.; AREA 1 LOCAL"), 3u);
@@ -99,9 +97,9 @@ TEST_F(EmissionFactors, SpeedsOutsideOneToFiftyFiveAreReadButNotStored) {
   const std::string line20 = factor_line(20, 10.0, 1.0, 2.0);
   // Every file gets the two extra records so that the five stay in step.
   for (int a = 1; a <= emisinv::kAreas; ++a)
-    text[a] = replaced(text[a], line20,
-                       line20 + "\n" + factor_line(0, 7.0, 7.0, 7.0) + "\n" +
-                           factor_line(56, 7.0, 7.0, 7.0));
+    text[a] = replaced(
+        text[a], line20,
+        line20 + "\n" + factor_line(0, 7.0, 7.0, 7.0) + "\n" + factor_line(56, 7.0, 7.0, 7.0));
   run();
   EXPECT_FALSE(emisinv::factor_error());
   for (int s : {1, 20, 21, 55}) EXPECT_EQ(emisinv::emission_factor(s, 1, 1, 1), 10.0f) << s;

@@ -35,8 +35,8 @@ inline std::string pad(std::string_view text, std::size_t width) {
 // 24-33, NMHC in 40-49, NOX in 56-65.
 inline std::string factor_line(int speed, double co, double nmhc, double nox) {
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%10s%4d%9s%10.3f%6s%10.3f%6s%10.3f", "", speed, "", co, "",
-                nmhc, "", nox);
+  std::snprintf(buf, sizeof buf, "%10s%4d%9s%10.3f%6s%10.3f%6s%10.3f", "", speed, "", co, "", nmhc,
+                "", nox);
   return buf;
 }
 
@@ -81,7 +81,10 @@ namespace emisinv_test {
 // record; the record of two blanks and the total row come last).
 inline std::vector<std::string> vmt_table(bool county, const std::vector<std::string>& rows) {
   std::vector<std::string> lines = {
-      "", "", "", "",
+      "",
+      "",
+      "",
+      "",
       county ? "                  COUNTY VMT AND AVERAGE SPEED BY FUNCTIONAL CLASS"
              : "                  STATE VMT AND AVERAGE SPEED BY FUNCTIONAL CLASS",
       "",
@@ -95,10 +98,12 @@ inline std::vector<std::string> vmt_table(bool county, const std::vector<std::st
   return lines;
 }
 
-inline std::vector<std::string> pollutant_table(bool county,
-                                                const std::vector<std::string>& rows) {
+inline std::vector<std::string> pollutant_table(bool county, const std::vector<std::string>& rows) {
   std::vector<std::string> lines = {
-      "", "", "", "",
+      "",
+      "",
+      "",
+      "",
       county ? "         COUNTY TOTALS BY POLLUTANT" : "        STATE TOTALS BY POLLUTANT",
       "",
       "             ]-----DAILY KILOGRAMS-----]",

@@ -1,3 +1,5 @@
+#include "emisinv/reports.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <memory>
 
 #include "emisinv/region.h"
-#include "emisinv/reports.h"
 #include "fixtures.h"
 #include "memory_channel.h"
 
@@ -88,8 +89,10 @@ TEST_F(Reports, GridTablesWithoutTrafficWriteNothing) {
 }
 
 TEST_F(Reports, HeadingBlockComesBackBeforeRowFortySeven) {
-  for (std::int16_t n = 1; n <= 41; ++n) add({static_cast<std::int16_t>(100 + n), 7215, 1000, 4000, 1});
-  for (std::int16_t n = 1; n <= 6; ++n) add({static_cast<std::int16_t>(200 + n), 7215, 1000, 4000, 1});
+  for (std::int16_t n = 1; n <= 41; ++n)
+    add({static_cast<std::int16_t>(100 + n), 7215, 1000, 4000, 1});
+  for (std::int16_t n = 1; n <= 6; ++n)
+    add({static_cast<std::int16_t>(200 + n), 7215, 1000, 4000, 1});
   for (auto print_table : {emisinv::print_grid_vmt_table, emisinv::print_grid_pollutant_table}) {
     const std::vector<std::string>& heading =
         print_table == emisinv::print_grid_vmt_table ? kGridVmtHeading : kGridPollutantHeading;
@@ -116,9 +119,8 @@ TEST_F(Reports, SwitchesSetPrintNoGridTable) {
   });
   EXPECT_EQ(normal.find("UAM 5K"), std::string::npos);
   EXPECT_EQ(normal.find("1PHILA. ;"), 0u);
-  const std::string both = print([](recio::TextChannel& out) {
-    emisinv::print_reports(out, false, false);
-  });
+  const std::string both =
+      print([](recio::TextChannel& out) { emisinv::print_reports(out, false, false); });
   EXPECT_EQ(both.find(records(kGridVmtHeading)), 0u);
   const std::size_t pollutants = both.find(records(kGridPollutantHeading));
   ASSERT_NE(pollutants, std::string::npos);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <map>
 
 #include "emisinv/region.h"
@@ -63,18 +62,17 @@ std::string expected_report(const std::map<int, std::string>& county_vmt,
        {vmt_table(true, rows(emisinv::kCounties, emisinv::kCountyLabel, county_vmt, zero_vmt_row)),
         vmt_table(false, rows(emisinv::kStates, emisinv::kStateLabel, state_vmt, zero_vmt_row)),
         title_page(titles),
-        pollutant_table(true, rows(emisinv::kCounties, emisinv::kCountyLabel, county_kg,
-                                   zero_pollutant_row)),
-        pollutant_table(false, rows(emisinv::kStates, emisinv::kStateLabel, state_kg,
-                                    zero_pollutant_row))})
+        pollutant_table(
+            true, rows(emisinv::kCounties, emisinv::kCountyLabel, county_kg, zero_pollutant_row)),
+        pollutant_table(
+            false, rows(emisinv::kStates, emisinv::kStateLabel, state_kg, zero_pollutant_row))})
     lines.insert(lines.end(), part.begin(), part.end());
   return records(lines);
 }
 
 std::string seasonal_table_of_ones() {
-  std::vector<std::string> lines = {
-      "1     SEASONAL VMT FACTORS BY COUNTY AND FUNCTIONAL CLASS", "", "",
-      "   COUNTY    FREEWAY   ARTERIAL    LOCAL  ", ""};
+  std::vector<std::string> lines = {"1     SEASONAL VMT FACTORS BY COUNTY AND FUNCTIONAL CLASS", "",
+                                    "", "   COUNTY    FREEWAY   ARTERIAL    LOCAL  ", ""};
   for (int k = 1; k <= emisinv::kCounties; ++k)
     lines.push_back(" " + std::string(emisinv::kCountyLabel[k]) + "     1.000     1.000     1.000");
   return records(lines);
@@ -87,7 +85,9 @@ class Run : public testing::Test {
     for (int a = 1; a <= emisinv::kAreas; ++a)
       scratch.write(emisinv::kAreaFile[a], factor_file("AREA " + std::to_string(a)));
   }
-  RunResult run(std::string_view input = kNames) const { return scratch.run(kProgram, {}, std::string(input)); }
+  RunResult run(std::string_view input = kNames) const {
+    return scratch.run(kProgram, {}, std::string(input));
+  }
   std::string listing() const { return scratch.read("report.prt"); }
   std::string report_part() const {
     const std::string l = listing();
@@ -175,18 +175,18 @@ TEST_F(Run, FactorAndDataErrorsTogetherStopWithCodeThirteen) {
 }
 
 TEST_F(Run, BadRecordsAreAllListedThenCodeThirtyThreeAfterTheTvmtLine) {
-  write_vmt_file(scratch, "vmt.dat",
-                 {kCamdenFreeway, {1917, 15215, 1000, 4000, 1}, kCamdenFreeway,
-                  {3442, 7215, 1000, 6000, 1}});
+  write_vmt_file(
+      scratch, "vmt.dat",
+      {kCamdenFreeway, {1917, 15215, 1000, 4000, 1}, kCamdenFreeway, {3442, 7215, 1000, 6000, 1}});
   const RunResult r = run();
   EXPECT_EQ(r.status, 33) << r.err;
   EXPECT_EQ(r.out, code_end("\r\n TVMT=     2479.", "33"));
   const std::string l = listing();
-  const std::string lines = records(
-      {"  BAD COUNTY DESIGNATION IN VMT DATA   19   17   15    2    1     10.00     40.00",
-       "  BAD X GRID DESIGNATION IN VMT DATA   34   42    7    2    1     10.00     60.00",
-       "  BAD Y GRID DESIGNATION IN VMT DATA   34   42    7    2    1     10.00     60.00",
-       "  BAD OPERATING SPEED IN VMT DATA   34   42    7    2    1     10.00     60.00"});
+  const std::string lines =
+      records({"  BAD COUNTY DESIGNATION IN VMT DATA   19   17   15    2    1     10.00     40.00",
+               "  BAD X GRID DESIGNATION IN VMT DATA   34   42    7    2    1     10.00     60.00",
+               "  BAD Y GRID DESIGNATION IN VMT DATA   34   42    7    2    1     10.00     60.00",
+               "  BAD OPERATING SPEED IN VMT DATA   34   42    7    2    1     10.00     60.00"});
   EXPECT_TRUE(ends_with(l, "      55      10.00        1.00        2.00\r\n" + lines + kDataStop))
       << l.substr(l.size() - 600);
   EXPECT_EQ(l.find("PHILA. ;"), std::string::npos);

@@ -29,9 +29,8 @@ std::string record(std::string_view county, std::string_view f1, std::string_vie
 }
 
 std::string table(const std::vector<std::string>& rows) {
-  std::vector<std::string> lines = {
-      "1     SEASONAL VMT FACTORS BY COUNTY AND FUNCTIONAL CLASS", "", "",
-      "   COUNTY    FREEWAY   ARTERIAL    LOCAL  ", ""};
+  std::vector<std::string> lines = {"1     SEASONAL VMT FACTORS BY COUNTY AND FUNCTIONAL CLASS", "",
+                                    "", "   COUNTY    FREEWAY   ARTERIAL    LOCAL  ", ""};
   lines.insert(lines.end(), rows.begin(), rows.end());
   return records(lines);
 }
@@ -75,20 +74,16 @@ TEST_P(SeasonalRange, ListsAndCountsAsTheRangeSays) {
   EXPECT_EQ(emisinv::data_error(), c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, SeasonalRange,
-                         testing::Values(RangeCase{"0.85", false, false},
-                                         RangeCase{"1.15", false, false},
-                                         RangeCase{"1.0", false, false},
-                                         RangeCase{"0.5", false, true},
-                                         RangeCase{"0.84", false, true},
-                                         RangeCase{"-1.0", false, true},
-                                         RangeCase{"", true, true},
-                                         RangeCase{"0.0", true, true},
-                                         RangeCase{"1.16", true, true},
-                                         RangeCase{"2", true, true}),
-                         [](const testing::TestParamInfo<RangeCase>& info) {
-                           return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SeasonalRange,
+    testing::Values(RangeCase{"0.85", false, false}, RangeCase{"1.15", false, false},
+                    RangeCase{"1.0", false, false}, RangeCase{"0.5", false, true},
+                    RangeCase{"0.84", false, true}, RangeCase{"-1.0", false, true},
+                    RangeCase{"", true, true}, RangeCase{"0.0", true, true},
+                    RangeCase{"1.16", true, true}, RangeCase{"2", true, true}),
+    [](const testing::TestParamInfo<RangeCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
 
 TEST_F(Seasonal, BadFactorLineShowsCountyClassAndFactor) {
   const std::string listing = run(record("12", "1.2", "", "1.0"));

@@ -14,8 +14,8 @@ const std::string kSummaryStart = "1  INPUT FILE READ - RECORDS READ -";
 
 std::string summary(int stored, int bypassed) {
   char line[100];
-  std::snprintf(line, sizeof line, "%s%8d  RECORDS BYPASSED =%8d\r\n", kSummaryStart.c_str(), stored,
-                bypassed);
+  std::snprintf(line, sizeof line, "%s%8d  RECORDS BYPASSED =%8d\r\n", kSummaryStart.c_str(),
+                stored, bypassed);
   return line;
 }
 
@@ -91,8 +91,8 @@ TEST(BadInput, NoNodeCardOrNothingAfterThemGivesANetworkWithoutLinks) {
        "   NO NODE CARD IN CONTROL-CARD FILE - NO LINKS READ\r\n"},
       {"last record a node card", two_nodes(),
        "   NO RECORD AFTER THE NODE CARDS - NO LINKS READ\r\n"},
-      {"link right after the node cards is the separator", two_nodes() +
-           link_record(2001, 2002, 1, "0100", 3, 2, 1, 16000, 10000), ""},
+      {"link right after the node cards is the separator",
+       two_nodes() + link_record(2001, 2002, 1, "0100", 3, 2, 1, 16000, 10000), ""},
   };
   for (const NoLinks& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,9 +139,8 @@ TEST(BadInput, LinksTheGridCannotTakeAreBypassedWithALine) {
   Scratch s;
   // Node 2003 lies 515 km east of node 2001: 103 grid lines; node 2004
   // has coordinates of 10^20 hundredths of a mile.
-  small_region(two_nodes() + node_card(2003, 62000, 72000) +
-               "N 2004 1.0E20     1.0E20\n" + "$LINKS\n" +
-               link_record(2001, 2003, 1, "0100", 3, 2, 1, 16000, 10000) +
+  small_region(two_nodes() + node_card(2003, 62000, 72000) + "N 2004 1.0E20     1.0E20\n" +
+               "$LINKS\n" + link_record(2001, 2003, 1, "0100", 3, 2, 1, 16000, 10000) +
                link_record(2004, 2004, 1, "0100", 3, 2, 1, 16000, 10000) +
                link_record(2001, 2002, 1, "0100", 3, 2, 1, 16000, 10000))
       .write_to(s);
@@ -164,7 +163,8 @@ TEST(BadInput, CellsOutsideTheTablesClaimNoSlotAndRecordsOnlyWhereTheyPack) {
   const Outside cases[] = {
       // 567 km east: east index 36.
       {"east of the tables", 35232, 72000,
-       "   LINK OUTSIDE GRID TABLES  CELL    36    17  NODES  2001  2002  NO COUNTY SLOT\r\n", 3617},
+       "   LINK OUTSIDE GRID TABLES  CELL    36    17  NODES  2001  2002  NO COUNTY SLOT\r\n",
+       3617},
       // 385 km east: east index 0 (cut toward zero), which packs.
       {"east index 0", 23950, 72000,
        "   LINK OUTSIDE GRID TABLES  CELL     0    17  NODES  2001  2002  NO COUNTY SLOT\r\n", 17},
@@ -232,7 +232,8 @@ TEST(BadInput, ScreeningBypassesInItsOrder) {
                  node_card(2002, 30100, 72050) + "$LINKS\n" + c.link)
         .write_to(s);
     ASSERT_EQ(s.run(kReplies).status, 0);
-    EXPECT_TRUE(contains(s.read("INVENT.PRT"), "   ZONAL VMT FACTORS\r\n" + summary(1, c.accepted ? 0 : 1)));
+    EXPECT_TRUE(contains(s.read("INVENT.PRT"),
+                         "   ZONAL VMT FACTORS\r\n" + summary(1, c.accepted ? 0 : 1)));
     EXPECT_EQ(s.vmt("out.vmt").size(), c.accepted ? 48u : 0u);
   }
 }

@@ -26,17 +26,35 @@ struct Refusal {
 
 TEST(Dialogue, RefusalsKeepMessageAndStopTextAndFail) {
   const Refusal cases[] = {
-      {"no control cards", "TRNPLN.IN", false, "No \"TRNPLN.IN\" or \"trnpln.in\" file present",
+      {"no control cards",
+       "TRNPLN.IN",
+       false,
+       "No \"TRNPLN.IN\" or \"trnpln.in\" file present",
        {"MHOURPCT.FAC", "OFFNET", "VEHFACT", "ZFACT"}},
-      {"output exists", "", true, "Output File Already Exists -- Must Abort",
+      {"output exists",
+       "",
+       true,
+       "Output File Already Exists -- Must Abort",
        {"INVENT.PRT", "MHOURPCT.FAC", "OFFNET", "TRNPLN.IN", "VEHFACT", "ZFACT", "out.vmt"}},
-      {"no VEHFACT", "VEHFACT", false, "No \"VEHICLE FACTOR\" file present",
+      {"no VEHFACT",
+       "VEHFACT",
+       false,
+       "No \"VEHICLE FACTOR\" file present",
        {"INVENT.PRT", "MHOURPCT.FAC", "OFFNET", "TRNPLN.IN", "ZFACT", "out.vmt"}},
-      {"no OFFNET", "OFFNET", false, "No \"OFFNET\" file present",
+      {"no OFFNET",
+       "OFFNET",
+       false,
+       "No \"OFFNET\" file present",
        {"INVENT.PRT", "MHOURPCT.FAC", "TRNPLN.IN", "VEHFACT", "ZFACT", "out.vmt"}},
-      {"no ZFACT", "ZFACT", false, "No \"ZONAL VMT FACTOR\" file present",
+      {"no ZFACT",
+       "ZFACT",
+       false,
+       "No \"ZONAL VMT FACTOR\" file present",
        {"INVENT.PRT", "MHOURPCT.FAC", "OFFNET", "TRNPLN.IN", "VEHFACT", "out.vmt"}},
-      {"no MHOURPCT.FAC", "MHOURPCT.FAC", false, "No \"HOURLY VMT FACTOR\" file present",
+      {"no MHOURPCT.FAC",
+       "MHOURPCT.FAC",
+       false,
+       "No \"HOURLY VMT FACTOR\" file present",
        {"INVENT.PRT", "OFFNET", "TRNPLN.IN", "VEHFACT", "ZFACT", "out.vmt"}},
   };
   for (const Refusal& c : cases) {
@@ -52,7 +70,8 @@ TEST(Dialogue, RefusalsKeepMessageAndStopTextAndFail) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> files_after = c.files_after;
-    if (std::string(c.missing) == "TRNPLN.IN") files_after.insert(files_after.begin(), "INVENT.PRT");
+    if (std::string(c.missing) == "TRNPLN.IN")
+      files_after.insert(files_after.begin(), "INVENT.PRT");
     EXPECT_EQ(s.files(), files_after);
     if (c.output_exists || std::string(c.missing) == "TRNPLN.IN") {
       EXPECT_EQ(s.read("INVENT.PRT"), "OLD LISTING\r\n");  // never touched
@@ -77,9 +96,11 @@ TEST(Dialogue, EndOfInputIsThePlainStopAndBlankNamesAreAskedAgain) {
   const Dialogue cases[] = {
       {"no input", "", {kCardsPrompt, ""}},
       {"end at the second prompt", "TRNPLN.IN\n", kBothPrompts},
-      {"two blank lines, then a name", "\n   \nTRNPLN.IN\n",
+      {"two blank lines, then a name",
+       "\n   \nTRNPLN.IN\n",
        {kCardsPrompt, "", inv, "", kCardsPrompt, "", inv, "", kCardsPrompt, "", kOutputPrompt, ""}},
-      {"blank at the second prompt", "TRNPLN.IN\n\n",
+      {"blank at the second prompt",
+       "TRNPLN.IN\n\n",
        {kCardsPrompt, "", kOutputPrompt, "", inv, "", kOutputPrompt, ""}},
   };
   for (const Dialogue& c : cases) {
@@ -98,8 +119,8 @@ TEST(Dialogue, BlankSecondNameKeepsTheFirstAndNamesAreTrimmed) {
   s.write("cards.txt", s.read("TRNPLN.IN"));
   std::filesystem::remove(s.path("TRNPLN.IN"));
   const RunResult r = s.run("  cards.txt\n\n   result.vmt   \n");
-  EXPECT_EQ(r.out, shown({kCardsPrompt, "", kOutputPrompt, "", kInvalidName, "", kOutputPrompt,
-                          ""}));
+  EXPECT_EQ(r.out,
+            shown({kCardsPrompt, "", kOutputPrompt, "", kInvalidName, "", kOutputPrompt, ""}));
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(s.exists("result.vmt"));
   EXPECT_TRUE(s.exists("INVENT.PRT"));
@@ -123,8 +144,8 @@ TEST(Dialogue, OutputNamedLikeTheListingIsRefused) {
     const RunResult r = s.run(std::string("TRNPLN.IN\n") + name + "\n");
     EXPECT_EQ(r.out, shown(with(kBothPrompts, {"Output File Cannot Be INVENT.PRT -- Must Abort"})));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(s.files(),
-              (std::vector<std::string>{"MHOURPCT.FAC", "OFFNET", "TRNPLN.IN", "VEHFACT", "ZFACT"}));
+    EXPECT_EQ(s.files(), (std::vector<std::string>{"MHOURPCT.FAC", "OFFNET", "TRNPLN.IN", "VEHFACT",
+                                                   "ZFACT"}));
   }
 }
 
@@ -135,7 +156,8 @@ TEST(Dialogue, ControlCardsNamedLikeTheListingAreRefusedAndKept) {
   r.write_to(s);
   s.write("INVENT.PRT", r.cards);
   const RunResult run = s.run("INVENT.PRT\nout.vmt\n");
-  EXPECT_EQ(run.out, shown(with(kBothPrompts, {"Control Card File Cannot Be INVENT.PRT -- Must Abort"})));
+  EXPECT_EQ(run.out,
+            shown(with(kBothPrompts, {"Control Card File Cannot Be INVENT.PRT -- Must Abort"})));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(s.read("INVENT.PRT"), r.cards);
   EXPECT_FALSE(s.exists("out.vmt"));

@@ -43,14 +43,30 @@ struct Case {
 TEST(Gridal, ExamplesOfTheGrid) {
   const Case cases[] = {
       {"one cell", 391, 4296, 393, 4299, {{1, 1, 1.0f}}},
-      {"three cells in a row", 391, 4296, 404, 4299,
+      {"three cells in a row",
+       391,
+       4296,
+       404,
+       4299,
        {{1, 1, 0.3077f}, {2, 1, 0.3846f}, {3, 1, 0.3077f}}},
-      {"due north", 396, 4301, 396, 4318,
+      {"due north",
+       396,
+       4301,
+       396,
+       4318,
        {{2, 2, 4 / 17.0f}, {2, 3, 5 / 17.0f}, {2, 4, 5 / 17.0f}, {2, 5, 3 / 17.0f}}},
-      {"end on the larger line", 392, 4301, 400, 4302,
+      {"end on the larger line",
+       392,
+       4301,
+       400,
+       4302,
        {{1, 2, 0.375f}, {2, 2, 0.625f}, {3, 2, 0.0f}}},
       {"end on the smaller line", 400, 4301, 408, 4302, {{3, 2, 0.625f}, {4, 2, 0.375f}}},
-      {"through a corner", 392, 4297, 403, 4308,
+      {"through a corner",
+       392,
+       4297,
+       403,
+       4308,
        {{1, 1, 0.2727f}, {2, 2, 0.0f}, {2, 2, 0.4545f}, {3, 3, 0.0f}, {3, 3, 0.2727f}}},
   };
   for (const Case& c : cases) {
@@ -60,8 +76,10 @@ TEST(Gridal, ExamplesOfTheGrid) {
 }
 
 TEST(Gridal, ReversedLinkGivesSameSegmentsInSameOrder) {
-  const float ends[][4] = {{391, 4296, 404, 4299}, {396, 4301, 396, 4318},
-                           {392, 4297, 403, 4308}, {401.3f, 4333.7f, 388.2f, 4301.1f}};
+  const float ends[][4] = {{391, 4296, 404, 4299},
+                           {396, 4301, 396, 4318},
+                           {392, 4297, 403, 4308},
+                           {401.3f, 4333.7f, 388.2f, 4301.1f}};
   for (const auto& e : ends) {
     const auto forward = split(e[0], e[1], e[2], e[3]);
     const auto backward = split(e[2], e[3], e[0], e[1]);

@@ -150,8 +150,8 @@ TEST(OneLink, DerivedValuesReachTheRecords) {
        5125, 20000},
       {"facility type 8 is read as 5", "",
        link_record(2001, 2002, 1, "0100", 8, 2, 63, 16000, 10000), 7231, 20000},
-      {"distance with a point", "", link_record(2001, 2002, 1, "1.25", 3, 2, 1, 16000, 10000),
-       5121, 25000},
+      {"distance with a point", "", link_record(2001, 2002, 1, "1.25", 3, 2, 1, 16000, 10000), 5121,
+       25000},
       {"zero distance becomes 0.01 mile", "",
        link_record(2001, 2002, 1, "   0", 3, 2, 1, 16000, 10000), 5121, 200},
   };

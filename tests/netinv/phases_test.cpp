@@ -26,18 +26,19 @@ void run_phases(const Scratch& s, const std::string& vmt_name) {
   run_link_pass(listing, vmt);
   write_run_summary(listing);
   run_offnet_pass(vmt);
-  for (recio::TextFile* f : {&vehfact, &offnet, &hourpct, &zfact, &cards, &listing}) recio::close(*f);
+  for (recio::TextFile* f : {&vehfact, &offnet, &hourpct, &zfact, &cards, &listing})
+    recio::close(*f);
   recio::close(vmt);
 }
 
 TEST(Phases, RunTwiceInOneProcessGiveTheSameFiles) {
   Scratch s;
-  Region region = small_region(
-      "$NET\n" + node_card(2001, 27700, 75950) + node_card(2002, 27750, 75960) +
-      node_card(2003, 30000, 72000) + node_card(2004, 30500, 72600) + "$LINKS\n" +
-      link_record(2001, 2002, 1, "0100", 3, 2, 40, 16000, 10000) +
-      link_record(2003, 2004, 1, "0480", 6, 1, 1, 6000, 3000) +
-      link_record(2004, 2003, 1, "0480", 1, 3, 1, 60000, 45000));
+  Region region =
+      small_region("$NET\n" + node_card(2001, 27700, 75950) + node_card(2002, 27750, 75960) +
+                   node_card(2003, 30000, 72000) + node_card(2004, 30500, 72600) + "$LINKS\n" +
+                   link_record(2001, 2002, 1, "0100", 3, 2, 40, 16000, 10000) +
+                   link_record(2003, 2004, 1, "0480", 6, 1, 1, 6000, 3000) +
+                   link_record(2004, 2003, 1, "0480", 1, 3, 1, 60000, 45000));
   region.zfact = "   40       1.2\n";
   region.write_to(s);
   run_phases(s, "first.vmt");

@@ -18,12 +18,9 @@ struct ControlCase {
 };
 
 const ControlCase kControls[] = {
-    {"&X", "X", "\r\nX"},
-    {" X", "X", "\r\nX"},
-    {"0X", "\r\nX", "\r\n\r\nX"},
-    {"1X", "\r\n\f\b \rX", "\r\n\f\b \rX"},
-    {"+X", "\rX", "\rX"},
-    {"", "", "\r\n"},
+    {"&X", "X", "\r\nX"},         {" X", "X", "\r\nX"},
+    {"0X", "\r\nX", "\r\n\r\nX"}, {"1X", "\r\n\f\b \rX", "\r\n\f\b \rX"},
+    {"+X", "\rX", "\rX"},         {"", "", "\r\n"},
 };
 
 TEST(Console, CarriageControlBytes) {
@@ -42,8 +39,10 @@ TEST(Console, CarriageControlBytesOnATerminal) {
   // shown as from no open line.
   for (const ControlCase& c : kControls) {
     const std::string say = std::string("say:'") + c.record + "'";
-    const auto after_reply = run_child(RECIO_PROBE, {"say:'&A'", "ask", say, "stop"}, "r\n", ".", true);
-    EXPECT_EQ(after_reply.out, "A\r\n" + std::string(c.from_none) + "\r\n" + kStop + "\r\n") << c.record;
+    const auto after_reply =
+        run_child(RECIO_PROBE, {"say:'&A'", "ask", say, "stop"}, "r\n", ".", true);
+    EXPECT_EQ(after_reply.out, "A\r\n" + std::string(c.from_none) + "\r\n" + kStop + "\r\n")
+        << c.record;
     const auto open = run_child(RECIO_PROBE, {"say:'&A'", say, "stop"}, "", ".", true);
     EXPECT_EQ(open.out, "A" + std::string(c.from_open) + "\r\n" + kStop + "\r\n") << c.record;
   }
@@ -64,8 +63,8 @@ TEST(Console, TerminalReadsEndAndClearTheSharedLine) {
   EXPECT_EQ(r.out, std::string(kShown) + "\r\n" + kStop);
   EXPECT_EQ(r.err, "reply=[data.txt                    ]\n");
   // After a read no line is open: a "1" record still clears the screen first.
-  const auto page = run_child(RECIO_PROBE, {"say:'&Q'", "ask", "say:'1P'", "say:'0Z'", "stop"},
-                              "x\n", ".", true);
+  const auto page =
+      run_child(RECIO_PROBE, {"say:'&Q'", "ask", "say:'1P'", "say:'0Z'", "stop"}, "x\n", ".", true);
   EXPECT_EQ(page.out, "Q\r\n\r\n\f\b \rP\r\n\r\nZ\r\n" + kStop + "\r\n");
 }
 
@@ -84,10 +83,13 @@ TEST(Console, ReplyLengthLimitOnlyOnATerminal) {
   const std::string longer(131, 'n');
   const auto typed = run_child(RECIO_PROBE, {"ask", "stop"}, longer + "\n", ".", true);
   EXPECT_EQ(typed.status, 1);
-  EXPECT_EQ(typed.err, "\r\nrun-time error F6501: READ(CON)\r\n- console reply is longer than 130 characters\r\n");
+  EXPECT_EQ(
+      typed.err,
+      "\r\nrun-time error F6501: READ(CON)\r\n- console reply is longer than 130 characters\r\n");
   const auto piped = run_child(RECIO_PROBE, {"ask", "stop"}, std::string(5000, 'n') + "\n");
   EXPECT_EQ(piped.status, 0);
-  const auto fits = run_child(RECIO_PROBE, {"ask", "stop"}, std::string(130, 'n') + "\n", ".", true);
+  const auto fits =
+      run_child(RECIO_PROBE, {"ask", "stop"}, std::string(130, 'n') + "\n", ".", true);
   EXPECT_EQ(fits.status, 0);
 }
 
@@ -109,14 +111,16 @@ TEST(Console, StopTextsAndExitStatuses) {
   }
   // After a message that left its line open: the message, the stop text on
   // the next line, one empty line.
-  const auto r = run_child(RECIO_PROBE, {"say:' Output File Already Exists -- Must Abort'", "code:33"}, "");
+  const auto r =
+      run_child(RECIO_PROBE, {"say:' Output File Already Exists -- Must Abort'", "code:33"}, "");
   EXPECT_EQ(r.out, "Output File Already Exists -- Must Abort\r\nReturn code 33\r\n\r\n");
 }
 
 TEST(Console, StepBackOnTheConsoleIsFatal) {
   const auto r = run_child(RECIO_PROBE, {"backspace-console"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "\r\nrun-time error F6502: BACKSPACE(CON)\r\n- the console cannot step back\r\n");
+  EXPECT_EQ(r.err,
+            "\r\nrun-time error F6502: BACKSPACE(CON)\r\n- the console cannot step back\r\n");
 }
 
 }  // namespace

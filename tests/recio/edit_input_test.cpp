@@ -1,3 +1,5 @@
+#include "recio/edit_input.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "memory_channel.h"
-#include "recio/edit_input.h"
 #include "recio/transfer.h"
 
 namespace recio {

@@ -1,3 +1,5 @@
+#include "recio/edit_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "memory_channel.h"
-#include "recio/edit_output.h"
 #include "recio/transfer.h"
 
 namespace recio {
@@ -45,17 +46,17 @@ TEST(FEdit, PrintsTheDocumentedFigures) {
       {0.95f, 10, 3, 0, 7, "      .950"},
       {1.234567f, 10, 3, 0, 7, "     1.235"},
       {500.0f, 10, 2, 0, 7, "    500.00"},
-      {123456789.0f, 12, 1, 0, 7, " 123456800.0"},   // digits past the 7th print as 0
-      {123456789.0, 12, 1, 0, 16, " 123456789.0"},   // a double keeps them
+      {123456789.0f, 12, 1, 0, 7, " 123456800.0"},  // digits past the 7th print as 0
+      {123456789.0, 12, 1, 0, 16, " 123456789.0"},  // a double keeps them
       {0.0004f, 6, 3, 0, 7, "  .000"},              // no digit can show
       {-0.0004f, 6, 3, 0, 7, "  .000"},
-      {0.0005f, 6, 3, 0, 7, "  .001"},              // rounds up into the last place
+      {0.0005f, 6, 3, 0, 7, "  .001"},  // rounds up into the last place
       {999.96f, 6, 1, 0, 7, "1000.0"},
       {999.96f, 5, 1, 0, 7, "*****"},
       {1234.56, 10, 1, -3, 16, "       1.2"},
       {-1234.56, 10, 1, -3, 16, "      -1.2"},
       {27.4347f, 7, 1, 0, 7, "   27.4"},
-      {0.5f, 4, 2, 2, 7, "****"},                   // 50.00 does not fit
+      {0.5f, 4, 2, 2, 7, "****"},  // 50.00 does not fit
       {0.5f, 6, 2, 2, 7, " 50.00"},
       {1e38f, 4, 1, 0, 7, "****"},
   };
@@ -78,7 +79,7 @@ TEST(IEdit, RightJustifiesAndMarksOverflow) {
     int width;
     const char* expected;
   } cases[] = {{12, 5, "   12"}, {-12, 5, "  -12"}, {123456, 5, "*****"}, {-1, 1, "*"},
-               {0, 1, "0"},     {7, 1, "7"},       {-32767, 6, "-32767"}};
+               {0, 1, "0"},      {7, 1, "7"},       {-32767, 6, "-32767"}};
   for (const auto& c : cases) {
     std::string field(static_cast<std::size_t>(c.width), '?');
     edit_integer(field.data(), c.width, c.value);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "recio/layout.h"
+
+#include <gtest/gtest.h>
 
 namespace recio {
 namespace {
@@ -42,8 +42,8 @@ TEST(Layout, ParsesTheSystemsNotation) {
 }
 
 TEST(Layout, MalformedLayoutsEndTheProgram) {
-  for (const char* bad : {"I", "F5", "F5.", "2(I5", "I5)", "Q3", "'open", "I5,,I5", "0I5",
-                          "I5 I5"}) {
+  for (const char* bad :
+       {"I", "F5", "F5.", "2(I5", "I5)", "Q3", "'open", "I5,,I5", "0I5", "I5 I5"}) {
     EXPECT_DEATH(RecordLayout{bad}, "malformed layout") << bad;
   }
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "child.h"
-#include "scratch.h"
 #include "recio/files.h"
 #include "recio/vmt_record.h"
+#include "scratch.h"
 
 namespace recio {
 namespace {
@@ -21,8 +21,9 @@ Bytes slurp(const std::string& path) {
 }
 
 void spit(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 class RecordFileTest : public ::testing::Test {
@@ -90,8 +91,8 @@ TEST_F(RecordFileTest, VmtRecordBytesAndRoundTrip) {
   const Bytes b = slurp(path("vmt"));
   ASSERT_EQ(b.size(), 30u);
   const Bytes first(b.begin(), b.begin() + 15);
-  EXPECT_EQ(first, (Bytes{0x4B, 0x0C, 0x7D, 0x07, 0x39, 0x1C, 0x40, 0xE2, 0x01, 0x00, 0x2A,
-                          0x09, 0x08, 0x00, 0x0C}));
+  EXPECT_EQ(first, (Bytes{0x4B, 0x0C, 0x7D, 0x07, 0x39, 0x1C, 0x40, 0xE2, 0x01, 0x00, 0x2A, 0x09,
+                          0x08, 0x00, 0x0C}));
   EXPECT_EQ(b.back(), 0x82);
 
   RecordFile& in = open_records(path("vmt"), OpenMode::existing);
@@ -185,7 +186,8 @@ TEST_F(RecordFileTest, CorruptFilesAreFatalOnTheFirstBadRead) {
 
 TEST_F(RecordFileTest, FatalErrorStillWritesTheEndMark) {
   // The child writes two records, then fails to open a missing input.
-  const auto r = test_support::run_child(RECIO_PROBE, {"newrec:out.vmt:2", "readint:missing"}, "", dir_);
+  const auto r =
+      test_support::run_child(RECIO_PROBE, {"newrec:out.vmt:2", "readint:missing"}, "", dir_);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "\r\nrun-time error F6301: OPEN(missing)\r\n- file does not exist\r\n");
   const Bytes b = slurp(path("out.vmt"));

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "child.h"
-#include "scratch.h"
 #include "recio/files.h"
 #include "recio/transfer.h"
+#include "scratch.h"
 
 namespace recio {
 namespace {
@@ -131,7 +131,8 @@ TEST_F(TextFileTest, OpenFailuresAreFatalAndLeaveFilesAlone) {
   EXPECT_EXIT(open_text(path("missing"), OpenMode::existing), ::testing::ExitedWithCode(1),
               "F6301: OPEN\\(.*missing\\)");
   EXPECT_EXIT(open_text(dir_, OpenMode::existing), ::testing::ExitedWithCode(1), "F6304");
-  EXPECT_EXIT(open_records(path("kept"), OpenMode::new_file), ::testing::ExitedWithCode(1), "F6302");
+  EXPECT_EXIT(open_records(path("kept"), OpenMode::new_file), ::testing::ExitedWithCode(1),
+              "F6302");
   EXPECT_EXIT(open_text(std::string("bad\0name", 8), OpenMode::existing_or_new),
               ::testing::ExitedWithCode(1), "F6307");
 }

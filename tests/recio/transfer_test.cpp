@@ -1,7 +1,8 @@
+#include "recio/transfer.h"
+
 #include <gtest/gtest.h>
 
 #include "memory_channel.h"
-#include "recio/transfer.h"
 
 namespace recio {
 namespace {
@@ -11,9 +12,11 @@ using testing::MemoryChannel;
 TEST(Transfer, AFieldEditThatDoesNotSuitTheItemIsFatal) {
   MemoryChannel in({"   12"});
   float f = 0;
-  EXPECT_EXIT(read(in, RecordLayout("I5"), f), ::testing::ExitedWithCode(1), "F6105: READ\\(MEMORY\\)");
+  EXPECT_EXIT(read(in, RecordLayout("I5"), f), ::testing::ExitedWithCode(1),
+              "F6105: READ\\(MEMORY\\)");
   MemoryChannel out;
-  EXPECT_EXIT(write(out, RecordLayout("F5.1"), 3), ::testing::ExitedWithCode(1), "F6105: WRITE\\(MEMORY\\)");
+  EXPECT_EXIT(write(out, RecordLayout("F5.1"), 3), ::testing::ExitedWithCode(1),
+              "F6105: WRITE\\(MEMORY\\)");
   EXPECT_EXIT(write(out, RecordLayout("'text only'"), 3), ::testing::ExitedWithCode(1), "F6105");
 }
 

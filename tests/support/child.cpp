@@ -41,23 +41,44 @@ void pump(int in_fd, int out_fd, int err_fd, const std::string& input, ChildResu
     pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out_open) { fds[n] = {out_fd, POLLIN, 0}; out_i = n++; }
-    if (err_open) { fds[n] = {err_fd, POLLIN, 0}; err_i = n++; }
-    if (in_fd >= 0 && sent < input.size() && in_fd != out_fd) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
+    if (out_open) {
+      fds[n] = {out_fd, POLLIN, 0};
+      out_i = n++;
+    }
+    if (err_open) {
+      fds[n] = {err_fd, POLLIN, 0};
+      err_i = n++;
+    }
+    if (in_fd >= 0 && sent < input.size() && in_fd != out_fd) {
+      fds[n] = {in_fd, POLLOUT, 0};
+      in_i = n++;
+    }
     if (::poll(fds, static_cast<nfds_t>(n), -1) <= 0) break;
     char buf[4096];
     if (out_i >= 0 && (fds[out_i].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t got = ::read(out_fd, buf, sizeof buf);
-      if (got <= 0) out_open = false; else r.out.append(buf, static_cast<std::size_t>(got));
+      if (got <= 0)
+        out_open = false;
+      else
+        r.out.append(buf, static_cast<std::size_t>(got));
     }
     if (err_i >= 0 && (fds[err_i].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t got = ::read(err_fd, buf, sizeof buf);
-      if (got <= 0) err_open = false; else r.err.append(buf, static_cast<std::size_t>(got));
+      if (got <= 0)
+        err_open = false;
+      else
+        r.err.append(buf, static_cast<std::size_t>(got));
     }
     if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t done = ::write(in_fd, input.data() + sent, input.size() - sent);
-      if (done <= 0) sent = input.size(); else sent += static_cast<std::size_t>(done);
-      if (sent == input.size()) { ::close(in_fd); in_fd = -1; }
+      if (done <= 0)
+        sent = input.size();
+      else
+        sent += static_cast<std::size_t>(done);
+      if (sent == input.size()) {
+        ::close(in_fd);
+        in_fd = -1;
+      }
     }
   }
   if (in_fd >= 0 && in_fd != out_fd) ::close(in_fd);
@@ -85,7 +106,8 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     // The terminal has no end of input: the reply text is typed, then the
     // child runs until it stops.
     if (!input.empty()) {
-      if (::write(master, input.data(), input.size()) < 0) {}
+      if (::write(master, input.data(), input.size()) < 0) {
+      }
     }
     pump(master, master, err_pipe[0], "", r);
     ::close(master);
@@ -100,7 +122,8 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      ::close(fd);
     exec_child(program, args, directory);
   }
   ::close(in_pipe[0]);

@@ -27,7 +27,7 @@ class Scratch {
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
-  std::vector<std::string> files() const;  // names, sorted
+  std::vector<std::string> files() const;              // names, sorted
   void copy_from(const std::string& directory) const;  // its regular files
 
   // Runs `program ARGS` in the directory with `input` as standard input.

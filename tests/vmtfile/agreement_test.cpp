@@ -19,8 +19,8 @@ namespace {
 using vmtfile_test::Rec;
 
 std::string scratch_file(const std::string& name) {
-  const auto dir = std::filesystem::path(testing::TempDir()) /
-                   ("vmtfile-agree-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::path(testing::TempDir()) / ("vmtfile-agree-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto path = dir / name;
   std::filesystem::remove(path);
@@ -29,9 +29,9 @@ std::string scratch_file(const std::string& name) {
 
 void remove_scratch_files() {
   std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(testing::TempDir()) /
-                                  ("vmtfile-agree-" + std::to_string(getpid())),
-                              ec);
+  std::filesystem::remove_all(
+      std::filesystem::path(testing::TempDir()) / ("vmtfile-agree-" + std::to_string(getpid())),
+      ec);
 }
 
 std::string slurp(const std::string& path) {
@@ -62,9 +62,10 @@ std::vector<recio::VmtRecord> scanned(const std::string& bytes, vmtfile::Frame& 
   }
 }
 
-const std::vector<recio::VmtRecord> kRecords = {
-    {1917, 7225, 123456, 2346, 8}, {3341, 2231, 500, 4500, 1},
-    {-101, -15231, -2147483647 - 1, -32768, -1}, {32767, 32767, 2147483647, 32767, 32767}};
+const std::vector<recio::VmtRecord> kRecords = {{1917, 7225, 123456, 2346, 8},
+                                                {3341, 2231, 500, 4500, 1},
+                                                {-101, -15231, -2147483647 - 1, -32768, -1},
+                                                {32767, 32767, 2147483647, 32767, 32767}};
 
 TEST(Agreement, ScannerReadsWhatRecioWrites) {
   const std::string path = scratch_file("written.vmt");
@@ -86,9 +87,8 @@ TEST(Agreement, RecioReadsTheTestFilesAsTheScannerDoes) {
   std::string long_record = vmtfile_test::vmt_file(recs, false);
   long_record += vmtfile_test::framed(vmtfile_test::data_of(recs[0]) + std::string(300, 'x'));
   long_record += '\x82';
-  for (const std::string& bytes :
-       {whole, whole.substr(0, whole.size() - 1), whole.substr(0, 20), long_record,
-        std::string("\x4B\x82"), std::string()}) {
+  for (const std::string& bytes : {whole, whole.substr(0, whole.size() - 1), whole.substr(0, 20),
+                                   long_record, std::string("\x4B\x82"), std::string()}) {
     const std::string path = scratch_file("read.vmt");
     std::ofstream(path, std::ios::binary) << bytes;
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);

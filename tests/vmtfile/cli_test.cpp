@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "vmtfile_scratch.h"
 #include "test_records.h"
+#include "vmtfile_scratch.h"
 #include "xml_check.h"
 
 namespace {
@@ -38,14 +38,13 @@ std::size_t count(const std::string& s, const std::string& what) {
   return n;
 }
 
-bool one_line(const std::string& s) { return !s.empty() && count(s, "\n") == 1 && s.back() == '\n'; }
+bool one_line(const std::string& s) {
+  return !s.empty() && count(s, "\n") == 1 && s.back() == '\n';
+}
 
 const std::vector<Rec> kSmall = {
-    {1917, 7225, 123456, 2346, 8},
-    {3341, 2231, 500, 4500, 1},
-    {101, 1131, -250, 299, 24},
-    {3342, 15231, 7, 6000, 25},
-    {100, 1210, 0, 0, 3},
+    {1917, 7225, 123456, 2346, 8}, {3341, 2231, 500, 4500, 1}, {101, 1131, -250, 299, 24},
+    {3342, 15231, 7, 6000, 25},    {100, 1210, 0, 0, 3},
 };
 
 TEST(Csv, SmallFileValueByValue) {
@@ -110,36 +109,55 @@ TEST(Check, ReportsEveryFinding) {
     std::vector<std::string> lines;  // lines the report must hold
   };
   const Case cases[] = {
-      {"complete and clean", clean, 0,
+      {"complete and clean",
+       clean,
+       0,
        {"file mark: present (0x4B)", "records: 2", "end mark: present at byte 29",
         "result: complete, every record in range"}},
       {"empty file", "", 0, {"records: 0", "result: complete, every record in range"}},
-      {"cut off between records", clean.substr(0, 29), 1,
+      {"cut off between records",
+       clean.substr(0, 29),
+       1,
        {"records: 2", "result: no end mark (incomplete)"}},
-      {"cut off inside a record", clean.substr(0, 22), 1,
+      {"cut off inside a record",
+       clean.substr(0, 22),
+       1,
        {"record 2 at byte 15: cut off after 6 of its data bytes", "records: 1 whole",
         "result: no end mark (incomplete)"}},
-      {"corrupt length byte", corrupt, 1,
+      {"corrupt length byte",
+       corrupt,
+       1,
        {"record 2 at byte 15: corrupt: length byte 0x0C before the data, 0x0E after it at byte 28",
         "records: 1 before the corrupt one", "result: corrupt record"}},
-      {"length byte no writer makes", bad_length, 1,
+      {"length byte no writer makes",
+       bad_length,
+       1,
        {"record 2 at byte 15: corrupt: length byte 0xF0 at byte 15 is not a valid length",
         "end mark: not reached (the scan stops at the corrupt record)", "result: corrupt record"}},
-      {"out of range", vmt_file(kSmall), 1,
+      {"out of range",
+       vmt_file(kSmall),
+       1,
        {"record 4: county 15 outside 1-14", "record 4: north index 42 outside 1-41",
         "record 4: speed 60.00 above 55.00", "record 4: hour 25 outside 1-24",
-        "record 5: north index 0 outside 1-41", "records: 5",
-        "result: 2 records out of range"}},
-      {"short record", short_record, 1,
+        "record 5: north index 0 outside 1-41", "records: 5", "result: 2 records out of range"}},
+      {"short record",
+       short_record,
+       1,
        {"record 1 at byte 1: 10 bytes, not 12 (emisinv stops with a fatal error here)",
         "result: 1 record of a wrong length"}},
-      {"long record", long_record, 1,
+      {"long record",
+       long_record,
+       1,
        {"record 1 at byte 1: 16 bytes, not 12 (emisinv reads its first 12)",
         "result: 1 record of a wrong length"}},
-      {"not a VMT file", "<svg/>", 1,
+      {"not a VMT file",
+       "<svg/>",
+       1,
        {"file mark: missing: the first byte is 0x3C, not 0x4B: not a VMT record file",
         "result: not a VMT record file"}},
-      {"bytes after the end mark", clean + "more", 1,
+      {"bytes after the end mark",
+       clean + "more",
+       1,
        {"after the end mark: 4 more bytes, which the programs never read",
         "result: bytes after the end mark"}},
   };
@@ -154,15 +172,16 @@ TEST(Check, ReportsEveryFinding) {
     EXPECT_EQ(lines.back().rfind("result: ", 0), 0u) << c.what;
     for (const std::string& want : c.lines)
       EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end())
-          << c.what << ": no line \"" << want << "\" in\n" << r.out;
+          << c.what << ": no line \"" << want << "\" in\n"
+          << r.out;
   }
 }
 
 TEST(Check, ListsSpeedFaultWhereEmisinvWould) {
   // Slow records: state 2 counted (fault), county 10 and zero VMT not.
   Scratch s;
-  s.write("slow.vmt", vmt_file({{101, 2211, 100, 250, 1}, {101, 10211, 100, 250, 1},
-                                {101, 2211, 0, 250, 1}}));
+  s.write("slow.vmt",
+          vmt_file({{101, 2211, 100, 250, 1}, {101, 10211, 100, 250, 1}, {101, 2211, 0, 250, 1}}));
   const auto r = s.vmtfile("check slow.vmt");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count(r.out, "speed"), 1u) << r.out;
@@ -253,7 +272,9 @@ TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
   Scratch s;
   const auto records = mixed_records();
   s.write("mixed.vmt", vmt_file(records));
-  const MapCase cases[] = {{"", 0, false}, {"--hour 8", 8, false}, {"--what speed", 0, true},
+  const MapCase cases[] = {{"", 0, false},
+                           {"--hour 8", 8, false},
+                           {"--what speed", 0, true},
                            {"--what speed --hour 17", 17, true}};
   for (const MapCase& c : cases) {
     std::map<int, double> cell_vmt, cell_hours;
@@ -388,9 +409,9 @@ TEST(Help, ExplainsEveryCommand) {
   for (const char* args : {"--help", "-h", "help", "map --help"}) {
     const auto r = s.vmtfile(args);
     EXPECT_EQ(r.status, 0) << args;
-    for (const char* word : {"vmtfile csv FILE", "vmtfile check FILE", "vmtfile summary FILE",
-                             "vmtfile map FILE -o OUT.svg", "--hour H", "--what vmt|speed",
-                             "Exit status"})
+    for (const char* word :
+         {"vmtfile csv FILE", "vmtfile check FILE", "vmtfile summary FILE",
+          "vmtfile map FILE -o OUT.svg", "--hour H", "--what vmt|speed", "Exit status"})
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
   }
 }

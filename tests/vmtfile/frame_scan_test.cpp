@@ -67,8 +67,8 @@ const Rec kRecord{1917, 7225, 123456, 2346, 8};
 
 TEST(FrameScan, WorkedExampleRecordBytes) {
   const std::string file = vmt_file({kRecord});
-  const std::string expected(
-      "\x4B\x0C\x7D\x07\x39\x1C\x40\xE2\x01\x00\x2A\x09\x08\x00\x0C\x82", 16);
+  const std::string expected("\x4B\x0C\x7D\x07\x39\x1C\x40\xE2\x01\x00\x2A\x09\x08\x00\x0C\x82",
+                             16);
   ASSERT_EQ(file, expected);
   vmtfile::MemorySource source(bytes(file));
   vmtfile::FrameScanner scanner(source);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "vmtfile_scratch.h"
 #include "test_records.h"
 #include "vmtfile/svg_map.h"
+#include "vmtfile_scratch.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ bool render(const Scratch& s, const std::string& svg, const std::string& png) {
       "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
       "--disable-background-networking --disable-component-update --disable-sync "
       "--disable-dev-shm-usage --hide-scrollbars --force-device-scale-factor=1 "
-      "--user-data-dir='" + s.path("profile-" + png) + "' --screenshot='" + s.path(png) +
+      "--user-data-dir='" +
+      s.path("profile-" + png) + "' --screenshot='" + s.path(png) +
       "' --window-size=" + std::to_string(vmtfile::kMapWidth) + "," +
       std::to_string(vmtfile::kMapHeight);
   if (geteuid() == 0) command += " --no-sandbox";  // Chromium refuses root otherwise
@@ -87,7 +88,8 @@ void expect_rendered_map(const Scratch& s) {
     EXPECT_EQ(size.height, static_cast<std::uint32_t>(vmtfile::kMapHeight));
   }
   // A blank page compresses to almost nothing; the map's colours and text do not.
-  EXPECT_GT(map.size(), 8 * blank.size()) << "map " << map.size() << " bytes, blank " << blank.size();
+  EXPECT_GT(map.size(), 8 * blank.size())
+      << "map " << map.size() << " bytes, blank " << blank.size();
   EXPECT_GT(map.size(), 20000u);
 }
 

@@ -48,28 +48,27 @@ TEST(VmtValues, RangeFaultsAsEmisinvTests) {
   };
   const Case cases[] = {
       {{1917, 7225, 123456, 2346, 8}, 0},
-      {{3341, 2231, 100, 5500, 24}, 0},           // E 33, N 41, speed 55.00
-      {{101, 1211, 100, 300, 1}, 0},              // speed exactly 3.00
+      {{3341, 2231, 100, 5500, 24}, 0},  // E 33, N 41, speed 55.00
+      {{101, 1211, 100, 300, 1}, 0},     // speed exactly 3.00
       {{3342, 2231, 100, 4000, 1}, bad_north},
-      {{100, 2231, 100, 4000, 1}, bad_north},     // E 1, N 0
+      {{100, 2231, 100, 4000, 1}, bad_north},  // E 1, N 0
       {{3441, 2231, 100, 4000, 1}, bad_east},
       {{-101, 2231, 100, 4000, 1}, bad_east | bad_north},
       {{1917, 15231, 100, 4000, 1}, bad_county},
-      {{1917, 231, 100, 4000, 1}, bad_county},    // county 0
+      {{1917, 231, 100, 4000, 1}, bad_county},  // county 0
       {{1917, 2531, 100, 4000, 1}, bad_state},
       {{1917, 2241, 100, 4000, 1}, bad_class},
-      {{1917, 2201, 100, 4000, 1}, bad_class},    // class 0
+      {{1917, 2201, 100, 4000, 1}, bad_class},  // class 0
       {{1917, 2231, 100, 5501, 1}, bad_speed},
       {{1917, 2231, 100, 299, 1}, bad_speed},
-      {{1917, 2231, 0, 299, 1}, 0},               // slow but no VMT
+      {{1917, 2231, 0, 299, 1}, 0},  // slow but no VMT
       {{1917, 2231, 0, 0, 1}, 0},
-      {{1917, 1131, 100, 200, 1}, 0},             // state 1 is not counted: VMT 0
-      {{1917, 10231, 100, 200, 1}, 0},            // county 10 is never counted
-      {{1917, 1131, 100, 5600, 1}, bad_speed},    // too fast whatever the VMT
+      {{1917, 1131, 100, 200, 1}, 0},           // state 1 is not counted: VMT 0
+      {{1917, 10231, 100, 200, 1}, 0},          // county 10 is never counted
+      {{1917, 1131, 100, 5600, 1}, bad_speed},  // too fast whatever the VMT
       {{1917, 2231, 100, 4000, 0}, bad_hour},
       {{1917, 2231, 100, 4000, 25}, bad_hour},
-      {{3342, 15531, 100, 6000, 25},
-       bad_county | bad_north | bad_state | bad_speed | bad_hour},
+      {{3342, 15531, 100, 6000, 25}, bad_county | bad_north | bad_state | bad_speed | bad_hour},
   };
   for (const Case& c : cases)
     EXPECT_EQ(range_faults(fields(c.r)), c.faults)
@@ -108,8 +107,8 @@ std::string hundredths_text(std::int32_t h) {
 std::string float_text(std::int32_t h) {
   char text[64];
   const float decoded = static_cast<float>(h) / 100.0f;
-  return std::string(text, std::to_chars(text, text + sizeof text, decoded,
-                                         std::chars_format::fixed, 2).ptr);
+  return std::string(
+      text, std::to_chars(text, text + sizeof text, decoded, std::chars_format::fixed, 2).ptr);
 }
 
 TEST(CsvFormat, HundredthsWrittenAsTheDecodedFloatPrints) {

@@ -15,8 +15,8 @@ class Scratch : public test_support::Scratch {
   // Runs `vmtfile ARGS` (ARGS as shell words) in the directory.
   Run vmtfile(const std::string& args) const {
     Run r;
-    r.status = shell(std::string("'") + VMTFILE_BIN + "' " + args +
-                     " >.stdout 2>.stderr </dev/null");
+    r.status =
+        shell(std::string("'") + VMTFILE_BIN + "' " + args + " >.stdout 2>.stderr </dev/null");
     r.out = read(".stdout");
     r.err = read(".stderr");
     return r;
