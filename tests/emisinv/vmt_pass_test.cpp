@@ -11,11 +11,11 @@
 namespace emisinv_test {
 namespace {
 
-using recio::VmtRecord;
+using vmtrecord::VmtRecord;
 
 // Loads the five areas with CO 10.0, NMHC 1.0 and NOX 2.0 g/mile at every
 // speed, except that speed 10 has no factors at all.
-void load_factors() {
+void load_factors(emisinv::EmissionFactors& factors) {
   std::array<std::unique_ptr<MemoryChannel>, emisinv::kAreas + 1> channel;
   emisinv::FactorFiles files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
@@ -25,22 +25,22 @@ void load_factors() {
     channel[a] = std::make_unique<MemoryChannel>(text);
     files[a] = channel[a].get();
   }
-  emisinv::load_emission_factors(files);
+  emisinv::load_emission_factors(files, factors);
 }
 
 class VmtPass : public testing::Test {
  protected:
+  std::unique_ptr<emisinv::RunState> state = std::make_unique<emisinv::RunState>();
   void SetUp() override {
-    reset_run();
-    load_factors();
+    load_factors(state->factors);
   }
   // Lines written for the record.
   std::string add(const VmtRecord& r) {
     MemoryChannel out;
-    emisinv::add_record(r, out);
+    emisinv::add_record(r, state->seasonal, state->factors, state->sums, state->flags, out);
     return out.written();
   }
-  const emisinv::Sums& s = emisinv::sums();
+  const emisinv::Sums& s = state->sums;
 };
 
 TEST_F(VmtPass, SingleRecordAddsItsMilesHoursAndKilogramsEverywhere) {
@@ -71,13 +71,13 @@ TEST_F(VmtPass, SingleRecordAddsItsMilesHoursAndKilogramsEverywhere) {
   }
   EXPECT_EQ(s.county_vmt[7][2], 0.0);
   EXPECT_EQ(s.tvmt, v);
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, SeasonalFactorAdjustsTheVmt) {
   MemoryChannel seasonal("    7          1.10      0.90      1.00\n");
   MemoryChannel out;
-  emisinv::read_seasonal(seasonal, out);
+  emisinv::read_seasonal(seasonal, out, state->seasonal, state->flags);
   add({1917, 7225, 100000, 4000, 1});  // ARTERIAL, 1000 miles
   const float v = 0.9f * 1000.0f;
   EXPECT_EQ(s.county_vmt[7][2], double{v});
@@ -103,7 +103,7 @@ TEST_P(VmtRecordCases, TestsAndAccumulates) {
   std::string expected;
   for (const char* l : c.lines) expected += std::string(l) + "|";
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(emisinv::data_error(), !c.lines.empty());
+  EXPECT_EQ(state->flags.data_error, !c.lines.empty());
   EXPECT_EQ(s.state_vmt[emisinv::kStateTotal][4] != 0.0, c.counted);
   if (c.lines.empty() && !c.counted) {
     EXPECT_EQ(s.tvmt, 0.0f);
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VmtPass, BadRecordLineShowsTheFieldsAndTheVmtBeforeTheSeasonalFactor) {
   MemoryChannel seasonal("    7          1.10      0.90      1.00\n");
   MemoryChannel out;
-  emisinv::read_seasonal(seasonal, out);
+  emisinv::read_seasonal(seasonal, out, state->seasonal, state->flags);
   EXPECT_EQ(add({3442, 7215, 123456, 6000, 1}),
             records({"  BAD X GRID DESIGNATION IN VMT DATA   34   42    7    2    1   1234.56"
                      "     60.00",
@@ -182,7 +182,7 @@ TEST_F(VmtPass, FailingRecordWithoutCountyOrClassAddsNothingToTvmt) {
   add({1917, 15215, 1000, 4000, 1});
   add({1917, 7295, 1000, 4000, 1});
   EXPECT_EQ(s.tvmt, 0.0f);
-  EXPECT_TRUE(emisinv::data_error());
+  EXPECT_TRUE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, NegativeVmtSubtracts) {
@@ -199,7 +199,7 @@ TEST_F(VmtPass, ZeroVmtAtZeroSpeedAddsZeroHours) {
   EXPECT_EQ(s.county_hours[7][1], 0.0);
   EXPECT_EQ(s.grid_hours[19][17][4], 0.0f);
   EXPECT_EQ(s.tvmt, 0.0f);
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, SpeedRowBelowOneHasNoFactorAndNoEmissions) {
@@ -208,7 +208,7 @@ TEST_F(VmtPass, SpeedRowBelowOneHasNoFactorAndNoEmissions) {
     EXPECT_EQ(s.county_kg[7][1], 0.0) << speed;
     EXPECT_FALSE(std::isnan(s.county_hours[7][1]));
   }
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, RecordAtASpeedWithoutFactorsHasVmtButNoEmissions) {
