@@ -124,8 +124,8 @@ void BM_read_vmt_record(benchmark::State& state) {
   {
     recio::RecordFile& out = recio::open_records(name, recio::OpenMode::new_file);
     for (int i = 0; i < kRecords; ++i) {
-      vmtrecord::write(out,
-                   vmtrecord::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
+      vmtrecord::write(
+          out, vmtrecord::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
     }
     recio::close(out);
   }

@@ -39,8 +39,7 @@ bool load_block(const FactorFiles& files, int fclass, EmissionFactors& factors) 
       float value[kPollutants] = {0.0f, 0.0f, 0.0f};
       if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file) return false;
       if (speed >= 1 && speed <= kTopSpeed)
-        for (int p = 1; p <= kPollutants; ++p)
-          factors.gpm[speed][p][a][fclass] = value[p - 1];
+        for (int p = 1; p <= kPollutants; ++p) factors.gpm[speed][p][a][fclass] = value[p - 1];
       last_speed = speed;
     }
     // The fifth file alone says where a block ends.

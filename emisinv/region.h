@@ -17,8 +17,8 @@ inline constexpr int kStates = vmtrecord::kStates;
 inline constexpr int kStateTotal = 5;  // total row of the state tables
 inline constexpr int kAreas = 5;
 inline constexpr int kClasses = vmtrecord::kClasses;  // 1 FREEWAY, 2 ARTERIAL, 3 LOCAL
-inline constexpr int kTotalSlot = 4;   // the sum over the three classes
-inline constexpr int kPollutants = 3;  // 1 CO, 2 NMHC, 3 NOX
+inline constexpr int kTotalSlot = 4;                  // the sum over the three classes
+inline constexpr int kPollutants = 3;                 // 1 CO, 2 NMHC, 3 NOX
 inline constexpr int kGridEast = vmtrecord::kGridEast;
 inline constexpr int kGridNorth = vmtrecord::kGridNorth;
 

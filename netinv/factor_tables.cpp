@@ -31,7 +31,8 @@ const RecordLayout kBadZfactKey("'   ZFACT RECORD IGNORED - BAD ZONE KEY',I11");
 
 bool in_range(std::int32_t key, int last) { return key >= 1 && key <= last; }
 
-void load_vehicle_factors(recio::TextChannel& file, recio::TextChannel& listing, FactorTables& factors) {
+void load_vehicle_factors(recio::TextChannel& file, recio::TextChannel& listing,
+                          FactorTables& factors) {
   std::int32_t facility = 0, area = 0;
   float first = 0, second = 0;
   while (recio::read(file, kVehfactRecord, facility, area, first, second) == Status::ok) {
@@ -44,7 +45,8 @@ void load_vehicle_factors(recio::TextChannel& file, recio::TextChannel& listing,
   }
 }
 
-void load_offnet_totals(recio::TextChannel& file, recio::TextChannel& listing, FactorTables& factors) {
+void load_offnet_totals(recio::TextChannel& file, recio::TextChannel& listing,
+                        FactorTables& factors) {
   recio::write(listing, kOffnetHeading);
   std::int32_t county = 0;
   float total = 0;
@@ -59,7 +61,8 @@ void load_offnet_totals(recio::TextChannel& file, recio::TextChannel& listing, F
   }
 }
 
-void load_hourly_factors(recio::TextChannel& file, recio::TextChannel& listing, FactorTables& factors) {
+void load_hourly_factors(recio::TextChannel& file, recio::TextChannel& listing,
+                         FactorTables& factors) {
   for (;;) {
     std::int32_t fclass = 0, area = 0;
     float percent[kHours] = {};
@@ -75,7 +78,8 @@ void load_hourly_factors(recio::TextChannel& file, recio::TextChannel& listing, 
   }
 }
 
-void load_zonal_factors(recio::TextChannel& file, recio::TextChannel& listing, FactorTables& factors) {
+void load_zonal_factors(recio::TextChannel& file, recio::TextChannel& listing,
+                        FactorTables& factors) {
   for (float& f : factors.zonfac) f = 1.0f;  // a zone without a record keeps its volume
   recio::write(listing, kZfactHeading);
   std::int32_t key = 0;

@@ -47,9 +47,8 @@ void report_fourth_county(const CellTables& cells, const LinkValues& link, int e
 
 }  // namespace
 
-Distribution distribute_link(LinkValues link, const Segments& segments,
-                             const FactorTables& factors, CellTables& cells,
-                             recio::TextChannel& listing, recio::RecordFile& vmt,
+Distribution distribute_link(LinkValues link, const Segments& segments, const FactorTables& factors,
+                             CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
                              LinkObserver* observer, int index) {
   Distribution done;
   const int state = CTYST[link.county];

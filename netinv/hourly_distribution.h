@@ -41,9 +41,8 @@ struct Distribution {
 // cell tables claims no slot and adds nothing; its record is written when
 // the cell packs into PGRID, and the link gets one line in the listing.
 // The observer is told of each record, as written for link `index`.
-Distribution distribute_link(LinkValues link, const Segments& segments,
-                             const FactorTables& factors, CellTables& cells,
-                             recio::TextChannel& listing, recio::RecordFile& vmt,
+Distribution distribute_link(LinkValues link, const Segments& segments, const FactorTables& factors,
+                             CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
                              LinkObserver* observer, int index);
 
 }  // namespace netinv

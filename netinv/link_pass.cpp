@@ -110,9 +110,9 @@ LinkValues derive_values(const Link& l, const FactorTables& factors) {
 
 }  // namespace
 
-LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors,
-                             CellTables& cells, recio::TextChannel& listing,
-                             recio::RecordFile& vmt, LinkObserver* observer) {
+LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors, CellTables& cells,
+                             recio::TextChannel& listing, recio::RecordFile& vmt,
+                             LinkObserver* observer) {
   LinkPassCounts counts{network.link_count, 0};
   Segments segments;
   for (int n = 0; n < network.link_count; ++n) {

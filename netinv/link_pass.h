@@ -24,9 +24,9 @@ struct LinkPassCounts {
 // lies outside 1 to 15000, or when GRIDAL cannot split it (more than 98
 // grid lines crossed, or an end far off the grid). The observer is told of
 // every record written and of every link's fate.
-LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors,
-                             CellTables& cells, recio::TextChannel& listing,
-                             recio::RecordFile& vmt, LinkObserver* observer = nullptr);
+LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors, CellTables& cells,
+                             recio::TextChannel& listing, recio::RecordFile& vmt,
+                             LinkObserver* observer = nullptr);
 
 // "1  INPUT FILE READ - RECORDS READ -" with the two counts.
 void write_run_summary(const LinkPassCounts& counts, recio::TextChannel& listing);

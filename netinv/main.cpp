@@ -11,8 +11,8 @@ int main() {
   using namespace netinv;
   static RunState run;
   const RunFiles files = set_up_files();
-  load_factor_tables({*files.vehfact, *files.offnet, *files.hourpct, *files.zfact},
-                     *files.listing, run.factors);
+  load_factor_tables({*files.vehfact, *files.offnet, *files.hourpct, *files.zfact}, *files.listing,
+                     run.factors);
   read_network(*files.cards, *files.listing, run.network);
   run.counts = run_link_pass(run.network, run.factors, run.cells, *files.listing, *files.vmt);
   write_run_summary(run.counts, *files.listing);

@@ -10,8 +10,7 @@
 
 namespace netinv {
 
-void run_offnet_pass(const CellTables& cells, const FactorTables& factors,
-                     recio::RecordFile& vmt) {
+void run_offnet_pass(const CellTables& cells, const FactorTables& factors, recio::RecordFile& vmt) {
   for (int i = 1; i <= kGridEast; ++i) {
     for (int j = 1; j <= kGridNorth; ++j) {
       for (int s = 1; s <= kSlots; ++s) {
@@ -26,8 +25,9 @@ void run_offnet_pass(const CellTables& cells, const FactorTables& factors,
           if (cells.locvht[i][j][s][h] != 0.0f)
             speed = cells.locvmt[i][j][s][h] / cells.locvht[i][j][s][h];
           if (speed == 0.0f) speed = OFFSPD[c];
-          vmtrecord::write(vmt, vmtrecord::VmtRecord{grid_code(i, j), codes, hundredths32(ovmt),
-                                             hundredths16(speed), static_cast<std::int16_t>(h)});
+          vmtrecord::write(vmt,
+                           vmtrecord::VmtRecord{grid_code(i, j), codes, hundredths32(ovmt),
+                                                hundredths16(speed), static_cast<std::int16_t>(h)});
         }
       }
     }

@@ -39,7 +39,8 @@ void line(Output& out, const std::string& text) {
   out.put('\n');
 }
 
-void range_lines(Output& out, std::uint64_t number, const vmtrecord::VmtFields& f, unsigned faults) {
+void range_lines(Output& out, std::uint64_t number, const vmtrecord::VmtFields& f,
+                 unsigned faults) {
   const std::string r = "record " + std::to_string(number) + ": ";
   auto outside = [&](const char* what, int v, const char* range) {
     line(out, r + what + " " + std::to_string(v) + " outside " + range);

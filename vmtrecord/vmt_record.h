@@ -36,8 +36,8 @@ inline VmtRecord record_from_bytes(const unsigned char* bytes) {
   const std::uint32_t vmt =
       static_cast<std::uint32_t>(bytes[4]) | (static_cast<std::uint32_t>(bytes[5]) << 8) |
       (static_cast<std::uint32_t>(bytes[6]) << 16) | (static_cast<std::uint32_t>(bytes[7]) << 24);
-  return {int16_at(bytes), int16_at(bytes + 2), static_cast<std::int32_t>(vmt),
-          int16_at(bytes + 8), int16_at(bytes + 10)};
+  return {int16_at(bytes), int16_at(bytes + 2), static_cast<std::int32_t>(vmt), int16_at(bytes + 8),
+          int16_at(bytes + 10)};
 }
 
 // A record taken apart as the emissions program reads it: integer division

@@ -127,7 +127,8 @@ TEST_P(Chain, NetinvThenEmisinv) {
   // The pass itself gives exactly these sums.
   {
     MemoryChannel lines;
-    for (const vmtrecord::VmtRecord& r : records) emisinv::add_record(r, run->seasonal, run->factors, run->sums, run->flags, lines);
+    for (const vmtrecord::VmtRecord& r : records)
+      emisinv::add_record(r, run->seasonal, run->factors, run->sums, run->flags, lines);
     EXPECT_EQ(lines.written(), "");
     for (int k = 1; k <= emisinv::kCountyTotal; ++k)
       EXPECT_EQ(run->sums.county_vmt[k][emisinv::kTotalSlot], county[k]) << k;

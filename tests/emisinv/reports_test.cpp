@@ -120,11 +120,11 @@ TEST_F(Reports, HeadingBlockComesBackBeforeRowFortySeven) {
 
 TEST_F(Reports, SwitchesSetPrintNoGridTable) {
   add({1917, 7215, 123456, 4500, 1});
-  const std::string normal = print_reports(emisinv::kSuppressGridVmt, emisinv::kSuppressGridPollutants);
+  const std::string normal =
+      print_reports(emisinv::kSuppressGridVmt, emisinv::kSuppressGridPollutants);
   EXPECT_EQ(normal.find("UAM 5K"), std::string::npos);
   EXPECT_EQ(normal.find("1PHILA. ;"), 0u);
-  const std::string both =
-      print_reports(false, false);
+  const std::string both = print_reports(false, false);
   EXPECT_EQ(both.find(records(kGridVmtHeading)), 0u);
   const std::size_t pollutants = both.find(records(kGridPollutantHeading));
   ASSERT_NE(pollutants, std::string::npos);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "emisinv/region.h"
 #include "fixtures.h"
@@ -31,9 +32,7 @@ void load_factors(emisinv::EmissionFactors& factors) {
 class VmtPass : public testing::Test {
  protected:
   std::unique_ptr<emisinv::RunState> state = std::make_unique<emisinv::RunState>();
-  void SetUp() override {
-    load_factors(state->factors);
-  }
+  void SetUp() override { load_factors(state->factors); }
   // Lines written for the record.
   std::string add(const VmtRecord& r) {
     MemoryChannel out;
@@ -215,6 +214,71 @@ TEST_F(VmtPass, RecordAtASpeedWithoutFactorsHasVmtButNoEmissions) {
   add({1917, 7215, 100000, 1000, 1});  // speed row 10
   EXPECT_EQ(s.county_vmt[7][1], 1000.0);
   EXPECT_EQ(s.county_kg[7][1], 0.0);
+}
+
+// What the pass tells its observer, summed in the order and precision of
+// the sums.
+struct Summing : emisinv::RecordObserver {
+  double county_vmt = 0, county_hours = 0, county_kg[emisinv::kPollutants + 1] = {};
+  std::vector<unsigned> faults;
+  std::vector<emisinv::RecordFigures> added;
+  void on_record(const VmtRecord&, unsigned f, const emisinv::RecordFigures& a) override {
+    faults.push_back(f);
+    added.push_back(a);
+    county_vmt += a.vmt;
+    county_hours += a.hours;
+    for (int p = 1; p <= emisinv::kPollutants; ++p) county_kg[p] += a.kg[p];
+  }
+};
+
+bool same(const emisinv::RecordFigures& a, const emisinv::RecordFigures& b) {
+  return a.vmt == b.vmt && a.hours == b.hours && a.kg[1] == b.kg[1] && a.kg[2] == b.kg[2] &&
+         a.kg[3] == b.kg[3];
+}
+
+TEST_F(VmtPass, RecordFiguresAreWhatThePassAdds) {
+  MemoryChannel seasonal(
+      "    7          1.10      0.90      1.00\n    8          0.95      1.05      0.90\n");
+  MemoryChannel out;
+  emisinv::read_seasonal(seasonal, out, state->seasonal, state->flags);
+  const std::vector<VmtRecord> records = {
+      {1917, 7215, 123456, 4500, 1}, {1917, 7225, 98765, 2349, 2}, {2005, 8235, 55555, 3050, 3},
+      {1917, 7115, 100000, 4000, 4},  // another state: counted for nothing
+      {3442, 7215, 1000, 4000, 5},    // off the grid
+      {1917, 8225, 400000, 5449, 6}, {1917, 7215, 0, 4000, 7}};
+  Summing seen;
+  for (const VmtRecord& r : records)
+    emisinv::add_record(r, state->seasonal, state->factors, state->sums, state->flags, out, &seen);
+
+  ASSERT_EQ(seen.added.size(), records.size());
+  EXPECT_EQ(seen.county_vmt, s.county_vmt[emisinv::kCountyTotal][4]);
+  EXPECT_EQ(seen.county_hours, s.county_hours[emisinv::kCountyTotal][4]);
+  for (int p = 1; p <= emisinv::kPollutants; ++p)
+    EXPECT_EQ(seen.county_kg[p], s.county_kg[emisinv::kCountyTotal][p]) << p;
+  EXPECT_GT(seen.county_kg[1], 0.0);
+
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const vmtrecord::VmtFields f = vmtrecord::decode(records[i]);
+    EXPECT_EQ(seen.faults[i], vmtrecord::emission_faults(f)) << i;
+    if (seen.faults[i] == 0 && vmtrecord::counted(f.county, f.state))
+      EXPECT_TRUE(same(emisinv::record_figures(f, state->seasonal, state->factors), seen.added[i]))
+          << i;
+    else
+      EXPECT_TRUE(same(seen.added[i], {})) << i;
+  }
+  EXPECT_EQ(seen.faults[4], vmtrecord::bad_east | vmtrecord::bad_north);
+
+  // Travel of another state has figures of its own, from its county's
+  // seasonal factor and area.
+  const emisinv::RecordFigures other =
+      emisinv::record_figures(vmtrecord::decode(records[3]), state->seasonal, state->factors);
+  EXPECT_EQ(other.vmt, 1.10f * 1000.0f);
+  EXPECT_EQ(other.hours, other.vmt / 40.0f);
+  EXPECT_EQ(other.kg[1], 10.0f * other.vmt / 1000.0f);
+  // A county or class outside the tables has none.
+  EXPECT_TRUE(same(emisinv::record_figures(vmtrecord::decode({1917, 15215, 1000, 4000, 1}),
+                                           state->seasonal, state->factors),
+                   {}));
 }
 
 struct RowCase {

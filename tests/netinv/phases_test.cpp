@@ -102,7 +102,7 @@ struct Watch : LinkObserver {
 TEST(LinkObserver, ToldEveryLinkRecordItsFateAndEveryRecordItWrote) {
   Scratch s;
   Region region = small_region(
-      "$NET\n" + kNodes + "$LINKS\n" +                                 // lines 1 to 7
+      "$NET\n" + kNodes + "$LINKS\n" +                              // lines 1 to 7
       link_record(2001, 2002, 1, "0100", 3, 2, 40, 16000, 10000) +  // 8: accepted
       link_record(2001, 2002, 1, "0100", 7, 2, 40, 16000, 10000) +  // 9: dropped
       link_record(2001, 2002, 1, "0100", 3, 0, 40, 16000, 10000) +  // 10: no lanes
@@ -110,7 +110,7 @@ TEST(LinkObserver, ToldEveryLinkRecordItsFateAndEveryRecordItWrote) {
       link_record(2001, 2002, 1, "0100", 8, 2, 40, 16000, 10000) +  // 12: 8 read as 5: accepted
       link_record(2001, 2009, 1, "0100", 3, 2, 40, 16000, 10000) +  // 13: no node card
       link_record(2001, 2002, 1, "0100", 3, 2, 80, 16000, 10000) +  // 14: zone out of range
-      link_record(2003, 2004, 1, "0480", 1, 3, 1, 60000, 45000));  // 15: accepted
+      link_record(2003, 2004, 1, "0480", 1, 3, 1, 60000, 45000));   // 15: accepted
   region.write_to(s);
   Watch watch;
   run_phases(s, "links.vmt", &watch, true);
@@ -127,8 +127,8 @@ TEST(LinkObserver, ToldEveryLinkRecordItsFateAndEveryRecordItWrote) {
   EXPECT_EQ(watch.reads[4].facility_read, 8);
 
   using enum LinkReason;
-  const std::vector<LinkReason> reasons = {none,     no_lanes,          centroid_connector, none,
-                                           node_without_card, zone_range, none};
+  const std::vector<LinkReason> reasons = {
+      none, no_lanes, centroid_connector, none, node_without_card, zone_range, none};
   ASSERT_EQ(watch.fates.size(), reasons.size());
   int records = 0;
   for (std::size_t n = 0; n < reasons.size(); ++n) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vmtrecord/vmt_record.h"
 #include "scratch.h"
 #include "vmt_bytes.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace netinv::testing {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "recio/files.h"
-#include "vmtrecord/vmt_record.h"
 #include "test_records.h"
 #include "vmtfile/frame_scan.h"
 #include "vmtfile/vmt_values.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ std::vector<vmtrecord::VmtRecord> scanned(const std::string& bytes, vmtfile::Fra
 }
 
 const std::vector<vmtrecord::VmtRecord> kRecords = {{1917, 7225, 123456, 2346, 8},
-                                                {3341, 2231, 500, 4500, 1},
-                                                {-101, -15231, -2147483647 - 1, -32768, -1},
-                                                {32767, 32767, 2147483647, 32767, 32767}};
+                                                    {3341, 2231, 500, 4500, 1},
+                                                    {-101, -15231, -2147483647 - 1, -32768, -1},
+                                                    {32767, 32767, 2147483647, 32767, 32767}};
 
 TEST(Agreement, ScannerReadsWhatRecioWrites) {
   const std::string path = scratch_file("written.vmt");
@@ -93,7 +93,8 @@ TEST(Agreement, RecioReadsTheTestFilesAsTheScannerDoes) {
     std::ofstream(path, std::ios::binary) << bytes;
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
     std::vector<vmtrecord::VmtRecord> by_recio;
-    for (vmtrecord::VmtRecord r; vmtrecord::read(file, r) == recio::Status::ok;) by_recio.push_back(r);
+    for (vmtrecord::VmtRecord r; vmtrecord::read(file, r) == recio::Status::ok;)
+      by_recio.push_back(r);
     recio::close(file);
     vmtfile::Frame ending{};
     const auto by_scanner = scanned(bytes, ending);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "vmtrecord/vmt_record.h"
 #include "vmt_bytes.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace vmtfile_test {
 
