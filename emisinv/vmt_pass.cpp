@@ -67,8 +67,11 @@ struct LastCodes {
   int county = 0, state = 0, fclass = 0;
 };
 
-// The pass over one record; inlined into the pass loop.
-inline void add_one(const VmtRecord& record, LastCodes& last, const Tables& t) {
+// The pass over one record; inlined into the pass loop, which is built
+// twice: without an observer it has no trace of one.
+template <bool kObserved>
+[[gnu::always_inline]] inline void add_one(const VmtRecord& record, LastCodes& last,
+                                           const Tables& t) {
   if (!last.known || record.pcodes != last.pcodes) {
     const vmtrecord::VmtFields f = vmtrecord::decode(record);
     last = {record.pcodes,
@@ -91,7 +94,7 @@ inline void add_one(const VmtRecord& record, LastCodes& last, const Tables& t) {
   const RecordFigures fig = record_figures(last.county, c, vmt, speed, t.seasonal, t.factors);
   Sums& s = t.sums;
   s.tvmt = s.tvmt + fig.vmt;
-  if (t.observer) t.observer->on_record(record, 0, fig);
+  if constexpr (kObserved) t.observer->on_record(record, 0, fig);
   // Adding zero leaves every sum as it is (no sum can be -0.0).
   if (fig.vmt == 0.0f) return;
 
@@ -116,7 +119,11 @@ void add_record(const VmtRecord& record, const SeasonalFactors& seasonal,
                 const EmissionFactors& factors, Sums& sums, RunFlags& flags,
                 recio::TextChannel& out, RecordObserver* observer) {
   LastCodes last;
-  add_one(record, last, {seasonal, factors, sums, flags, out, observer});
+  const Tables t{seasonal, factors, sums, flags, out, observer};
+  if (observer)
+    add_one<true>(record, last, t);
+  else
+    add_one<false>(record, last, t);
 }
 
 void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
@@ -125,7 +132,10 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
   const Tables t{seasonal, factors, sums, flags, out, observer};
   LastCodes last;
   VmtRecord record;
-  while (vmtrecord::read(vmt, record) == recio::Status::ok) add_one(record, last, t);
+  if (observer)
+    while (vmtrecord::read(vmt, record) == recio::Status::ok) add_one<true>(record, last, t);
+  else
+    while (vmtrecord::read(vmt, record) == recio::Status::ok) add_one<false>(record, last, t);
 }
 
 void show_tvmt(const Sums& sums) { recio::write(recio::console(), kTvmtLine, sums.tvmt); }

@@ -45,11 +45,11 @@ void report_fourth_county(const CellTables& cells, const LinkValues& link, int e
                link.adjusted_volume, listing_speed, zeros, link.zone, link.zone);
 }
 
-}  // namespace
-
-Distribution distribute_link(LinkValues link, const Segments& segments, const FactorTables& factors,
-                             CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
-                             LinkObserver* observer, int index) {
+// Built twice: without an observer the pass over the records has no trace of one.
+template <bool kWatched>
+Distribution distribute(LinkValues link, const Segments& segments, const FactorTables& factors,
+                        CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
+                        LinkObserver* observer, int index) {
   Distribution done;
   const int state = CTYST[link.county];
   // A slot found or claimed always holds the link's own county.
@@ -97,10 +97,20 @@ Distribution distribute_link(LinkValues link, const Segments& segments, const Fa
                                         psped, static_cast<std::int16_t>(h)};
       vmtrecord::write(vmt, record);
       ++done.records;
-      if (observer) observer->on_record(index, record);
+      if constexpr (kWatched) observer->on_record(index, record);
     }
   }
   return done;
+}
+
+}  // namespace
+
+Distribution distribute_link(LinkValues link, const Segments& segments, const FactorTables& factors,
+                             CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
+                             LinkObserver* observer, int index) {
+  if (observer)
+    return distribute<true>(link, segments, factors, cells, listing, vmt, observer, index);
+  return distribute<false>(link, segments, factors, cells, listing, vmt, nullptr, index);
 }
 
 }  // namespace netinv
