@@ -86,9 +86,14 @@ template <bool kObserved>
   const int north = record.pgrid - 100 * east;
   const float speed = static_cast<float>(record.psped) / 100.0f;
   const float vmt = last.counted ? static_cast<float>(record.pvmt) / 100.0f : 0.0f;
-  const unsigned faults =
-      last.faults | vmtrecord::grid_faults(east, north) | vmtrecord::speed_faults(speed, vmt);
-  if (faults) return add_faulty_record(record, faults, t);
+  // The same tests as the mask, as conditions: the mask is made only for a
+  // record that fails one.
+  if (last.faults != 0 || vmtrecord::east_outside(east) || vmtrecord::north_outside(north) ||
+      vmtrecord::speed_outside(speed, vmt)) {
+    const unsigned faults =
+        last.faults | vmtrecord::grid_faults(east, north) | vmtrecord::speed_faults(speed, vmt);
+    return add_faulty_record(record, faults, t);
+  }
 
   const int c = last.fclass;
   const RecordFigures fig = record_figures(last.county, c, vmt, speed, t.seasonal, t.factors);
@@ -131,11 +136,12 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
                   recio::TextChannel& out, RecordObserver* observer) {
   const Tables t{seasonal, factors, sums, flags, out, observer};
   LastCodes last;
-  VmtRecord record;
   if (observer)
-    while (vmtrecord::read(vmt, record) == recio::Status::ok) add_one<true>(record, last, t);
+    for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
+      add_one<true>(record, last, t);
   else
-    while (vmtrecord::read(vmt, record) == recio::Status::ok) add_one<false>(record, last, t);
+    for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
+      add_one<false>(record, last, t);
 }
 
 void show_tvmt(const Sums& sums) { recio::write(recio::console(), kTvmtLine, sums.tvmt); }

@@ -55,6 +55,9 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   // A slot found or claimed always holds the link's own county.
   const std::int16_t pcodes = class_codes(link.county, state, link.fclass, link.hour_area);
   bool outside_listed = false;
+  // Held here: the record writes store bytes, which the compiler must
+  // assume may change the segment list.
+  const int nseg = segments.nseg;
   for (int h = 1; h <= kHours; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
     const float hourly_volume = hp * link.adjusted_volume / 100.0f;
@@ -66,7 +69,7 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
     const float hvht = hp / 100.0f * link.distance * link.adjusted_volume / speed;
     const std::int16_t psped = hundredths16(speed);
 
-    for (int k = 0; k < segments.nseg; ++k) {
+    for (int k = 0; k < nseg; ++k) {
       const int east = segments.grx[k];
       const int north = segments.gry[k];
       const float segment_vmt = segments.pct[k] * hvmt;

@@ -46,6 +46,13 @@ inline bool counted(int county, int state) {
 // travel is not counted.
 inline float counted_vmt(const VmtFields& f) { return counted(f.county, f.state) ? f.vmt : 0.0f; }
 
+// Each test on its own, true when the record fails it.
+inline bool east_outside(int east) { return outside(east, 1, kGridEast); }
+inline bool north_outside(int north) { return outside(north, 1, kGridNorth); }
+inline bool speed_outside(float speed, float counted_vmt) {
+  return speed > kHighSpeed || (speed < kLowSpeed && counted_vmt != 0.0f);
+}
+
 // The tests of the class code; the same for every record of a link.
 inline unsigned code_faults(int county, int state, int fclass) {
   return (outside(county, 1, kCounties) ? bad_county : 0u) |
@@ -53,11 +60,10 @@ inline unsigned code_faults(int county, int state, int fclass) {
          (outside(fclass, 1, kClasses) ? bad_class : 0u);
 }
 inline unsigned grid_faults(int east, int north) {
-  return (outside(east, 1, kGridEast) ? bad_east : 0u) |
-         (outside(north, 1, kGridNorth) ? bad_north : 0u);
+  return (east_outside(east) ? bad_east : 0u) | (north_outside(north) ? bad_north : 0u);
 }
 inline unsigned speed_faults(float speed, float counted_vmt) {
-  return speed > kHighSpeed || (speed < kLowSpeed && counted_vmt != 0.0f) ? bad_speed : 0u;
+  return speed_outside(speed, counted_vmt) ? bad_speed : 0u;
 }
 
 // The six faults of the emissions program; 0 when it accepts the record.

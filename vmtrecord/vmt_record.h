@@ -21,12 +21,13 @@ struct VmtRecord {
 
 inline constexpr std::size_t kVmtRecordBytes = 12;
 
-inline void write(recio::RecordFile& file, const VmtRecord& r) {
-  file.write(r.pgrid, r.pcodes, r.pvmt, r.psped, r.ph);
-}
-inline recio::Status read(recio::RecordFile& file, VmtRecord& r) {
-  return file.read(r.pgrid, r.pcodes, r.pvmt, r.psped, r.ph);
-}
+// The five fields lie in memory as in the record, without padding: the
+// record moves as one 12-byte item.
+static_assert(sizeof(VmtRecord) == kVmtRecordBytes && offsetof(VmtRecord, pvmt) == 4 &&
+              offsetof(VmtRecord, ph) == 10);
+
+inline void write(recio::RecordFile& file, const VmtRecord& r) { file.write(r); }
+inline recio::Status read(recio::RecordFile& file, VmtRecord& r) { return file.read(r); }
 
 // The record in the first 12 bytes of `bytes`, least significant byte first.
 inline VmtRecord record_from_bytes(const unsigned char* bytes) {
