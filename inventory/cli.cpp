@@ -1,0 +1,67 @@
+// The command line of inventory: one program, one verb per job.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "inventory/commands.h"
+#include "project_version.h"
+
+namespace inventory {
+
+namespace {
+
+constexpr const char* kHelp =
+    "inventory - the network VMT and emissions inventory as batch commands\n"
+    "\n"
+    "Usage:\n"
+    "  inventory run [DIR] ...     runs netinv, checks the VMT file, runs emisinv,\n"
+    "                              and writes the run record run.json\n"
+    "  inventory links [DIR] ...   every link record's fate as a table (and a map,\n"
+    "                              GIS features)\n"
+    "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
+    "  inventory COMMAND --help    the options of a command\n"
+    "  inventory --help            this text\n"
+    "  inventory --version         the version of the build\n"
+    "\n"
+    "Exit status: 0 done; 1 failed; 2 a wrong command line or a run that cannot\n"
+    "start; a failed step of run passes on that program's status (13, 33).\n";
+
+struct Command {
+  std::string_view name;
+  int (*run)(Args);
+};
+
+constexpr Command kCommands[] = {
+    {"run", run_command},
+    {"links", links_command},
+    {"grid", grid_command},
+};
+
+}  // namespace
+
+int usage(std::string_view command, std::string_view problem) {
+  std::string where = "inventory";
+  if (!command.empty()) where += " " + std::string(command);
+  std::fprintf(stderr, "%s: %.*s (%s --help explains the options)\n", where.c_str(),
+               static_cast<int>(problem.size()), problem.data(), where.c_str());
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return usage("", "no command given");
+  const std::string_view verb = args[0];
+  if (verb == "--help" || verb == "-h" || verb == "help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (verb == "--version") {
+    std::printf("inventory %s\n", PROJECT_VERSION);
+    return 0;
+  }
+  for (const Command& c : kCommands)
+    if (c.name == verb) return c.run(Args(args).subspan(1));
+  return usage("", "unknown command '" + std::string(verb) + "'");
+}
+
+}  // namespace inventory
