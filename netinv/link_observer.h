@@ -64,6 +64,7 @@ struct LinkFate {
   int records = 0;  // VMT records the link wrote
 };
 
+// The pointers in what the observer is told are valid during the call only.
 class LinkObserver {
  public:
   virtual ~LinkObserver() = default;
