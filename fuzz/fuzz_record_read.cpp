@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "recio/recio.h"
+#include "vmtrecord/vmt_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kSizes = 4;

@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "recio/recio.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace {
 
