@@ -1,6 +1,9 @@
 #include "emisinv/vmt_pass.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace emisinv {
 namespace {
@@ -118,6 +121,223 @@ template <bool kObserved>
   }
 }
 
+// The pass a block of records at a time, for a run without an observer:
+// the records are taken field by field straight out of the read buffer,
+// the divisions of a block are done in straight loops over it, and only
+// then are the figures added, in record order. Every operation is the one
+// add_one does, in the same precision, and every sum takes its additions in
+// the same order, so the sums are the same to the bit.
+//
+// Only counted records add anything, and every counted record is of the
+// counted state; so the county total row, the counted state's row and the
+// state total row take the same additions in the same order. They are
+// summed once, in the county total row, and copied to the state rows at the
+// end of the pass. The pass is taken this way only when the three rows
+// agree at its start (they do in every run: all sums start at zero).
+constexpr int kBlock = 512;
+constexpr std::size_t kFramed = vmtrecord::kVmtRecordBytes + 2;  // length byte, data, length byte
+
+std::int16_t int16_at(const unsigned char* b) {
+  std::int16_t v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+std::int32_t int32_at(const unsigned char* b) {
+  std::int32_t v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+
+// The record's tests on its integers, without the divisions: PSPED / 100.0
+// is above 55.0 exactly when PSPED is above 5500 and below 3.0 exactly when
+// PSPED is below 300 (both limits are exact in single precision and the
+// rounded quotient grows with PSPED); PVMT / 100.0 is 0.0 only for 0.
+constexpr int kHighPsped = 5500;
+constexpr int kLowPsped = 300;
+static_assert(kHighPsped / 100.0f == vmtrecord::kHighSpeed &&
+              kLowPsped / 100.0f == vmtrecord::kLowSpeed);
+
+// Grid codes of the cells inside the grid, as flags by code.
+constexpr int kGridCodes = 100 * kGridEast + kGridNorth + 1;
+constexpr std::array<bool, kGridCodes> kInsideGrid = [] {
+  std::array<bool, kGridCodes> inside{};
+  for (int e = 1; e <= kGridEast; ++e)
+    for (int n = 1; n <= kGridNorth; ++n) inside[100 * e + n] = true;
+  return inside;
+}();
+
+// 1 when the grid code or the speed fails a test that holds for every
+// record, 0 when both pass.
+unsigned grid_or_speed_fails(int pgrid, int psped) {
+  const bool inside = static_cast<unsigned>(pgrid) < kGridCodes && kInsideGrid[pgrid];
+  return static_cast<unsigned>(!inside | (psped > kHighPsped));
+}
+
+// The fields of a run of counted records, and what each adds.
+struct CountedRun {
+  std::int32_t pgrid[kBlock], pvmt[kBlock], psped[kBlock];
+  float v[kBlock];                     // seasonal VMT
+  float speed[kBlock];                 // PSPED / 100
+  float product[kPollutants][kBlock];  // emission factor x V
+  float divisor[kBlock];
+  float hours[kBlock], kg[kPollutants][kBlock];
+};
+
+// A county row and the total row held as one line of figures each: VMT of
+// the class, VMT total, hours of the class, hours total, kilograms 1-3 and
+// a spare lane that adds zeros, so that the additions pair up.
+constexpr int kLine = 8;
+
+void load_line(double (&line)[kLine], const Sums& s, int county, int c) {
+  line[0] = s.county_vmt[county][c];
+  line[1] = s.county_vmt[county][kTotalSlot];
+  line[2] = s.county_hours[county][c];
+  line[3] = s.county_hours[county][kTotalSlot];
+  for (int p = 1; p <= kPollutants; ++p) line[3 + p] = s.county_kg[county][p];
+  line[7] = 0.0;
+}
+
+void store_line(const double (&line)[kLine], Sums& s, int county, int c) {
+  s.county_vmt[county][c] = line[0];
+  s.county_vmt[county][kTotalSlot] = line[1];
+  s.county_hours[county][c] = line[2];
+  s.county_hours[county][kTotalSlot] = line[3];
+  for (int p = 1; p <= kPollutants; ++p) s.county_kg[county][p] = line[3 + p];
+}
+
+// `m` good counted records of one county and class: their figures, then
+// their additions in record order. A record whose seasonal VMT is 0 gets
+// figures of zeros, whose additions leave every sum as it is (no sum can be
+// -0.0), just as the record adds nothing in add_one.
+void add_counted_run(CountedRun& r, int m, int county, int c, const Tables& t) {
+  const float factor = t.seasonal.factor[county][c];
+  const int area = kCountyArea[county];
+  for (int i = 0; i < m; ++i) {
+    r.v[i] = factor * (static_cast<float>(r.pvmt[i]) / 100.0f);
+    r.speed[i] = static_cast<float>(r.psped[i]) / 100.0f;
+  }
+  for (int i = 0; i < m; ++i) {
+    const bool none = r.v[i] == 0.0f;
+    // With VMT the speed passed its test, so it is at least 3.0 and its row
+    // at least 3; without, the row is any that lies in the table.
+    const int row = none ? kTopSpeed : speed_row(r.speed[i]);
+    for (int p = 1; p <= kPollutants; ++p)
+      r.product[p - 1][i] = none ? 0.0f : t.factors.gpm[row][p][area][c] * r.v[i];
+    r.divisor[i] = none ? 1.0f : r.speed[i];
+  }
+  for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
+  for (int p = 0; p < kPollutants; ++p)
+    for (int i = 0; i < m; ++i) r.kg[p][i] = r.product[p][i] / 1000.0f;
+
+  Sums& s = t.sums;
+  double line[2][kLine];
+  load_line(line[0], s, county, c);
+  load_line(line[1], s, kCountyTotal, c);
+  float tvmt = s.tvmt;
+  for (int i = 0; i < m; ++i) {
+    const float v = r.v[i];
+    const float h = r.hours[i];
+    const int e = r.pgrid[i] / 100;
+    const int n = r.pgrid[i] - 100 * e;
+    tvmt = tvmt + v;
+    add_slot(s.grid_vmt[e][n], c, v);
+    add_slot(s.grid_hours[e][n], c, h);
+    for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e][n][p] += r.kg[p - 1][i];
+    const double fig[kLine] = {v, v, h, h, r.kg[0][i], r.kg[1][i], r.kg[2][i], 0.0};
+    for (auto& l : line)
+      for (int j = 0; j < kLine; ++j) l[j] += fig[j];
+  }
+  s.tvmt = tvmt;
+  store_line(line[0], s, county, c);
+  store_line(line[1], s, kCountyTotal, c);
+}
+
+// `n` framed records from `first` on (kFramed bytes apart), a run of one
+// class code at a time. A run of uncounted records is only tested: when
+// good it adds 0.0 to TVMT and nothing else.
+void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+  CountedRun run;
+  for (int from = 0, to; from < n; from = to) {
+    const std::int16_t pcodes = int16_at(first + from * kFramed + 3);
+    if (!last.known || pcodes != last.pcodes) {
+      const vmtrecord::VmtFields d = vmtrecord::decode(VmtRecord{0, pcodes, 0, 0, 0});
+      last = {pcodes,
+              true,
+              vmtrecord::code_faults(d.county, d.state, d.fclass),
+              vmtrecord::counted(d.county, d.state),
+              d.county,
+              d.state,
+              d.fclass};
+    }
+    unsigned faults = last.faults;
+    to = from;
+    if (last.counted) {
+      for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
+           ++to, r += kFramed) {
+        const int k = to - from;
+        run.pgrid[k] = int16_at(r);
+        run.pvmt[k] = int32_at(r + 4);
+        run.psped[k] = int16_at(r + 8);
+        faults |= grid_or_speed_fails(run.pgrid[k], run.psped[k]) |
+                  static_cast<unsigned>(run.psped[k] < kLowPsped && run.pvmt[k] != 0);
+      }
+    } else {
+      for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
+           ++to, r += kFramed)
+        faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8));
+    }
+    if (faults != 0) {
+      // A run with a bad record: record by record, its lines in order.
+      for (int i = from; i < to; ++i)
+        add_one<false>(vmtrecord::record_from_bytes(first + i * kFramed + 1), last, t);
+    } else if (last.counted) {
+      add_counted_run(run, to - from, last.county, last.fclass, t);
+    }
+  }
+}
+
+// Whether the county total row and the rows of the counted state and of the
+// state total hold the same values, to the bit.
+bool totals_agree(const Sums& s) {
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(a, b, sizeof a) == 0; };
+  for (int st : {kCountedState, kStateTotal})
+    if (!same(s.county_vmt[kCountyTotal], s.state_vmt[st]) ||
+        !same(s.county_hours[kCountyTotal], s.state_hours[st]) ||
+        !same(s.county_kg[kCountyTotal], s.state_kg[st]))
+      return false;
+  return true;
+}
+
+void copy_totals_to_states(Sums& s) {
+  for (int st : {kCountedState, kStateTotal}) {
+    std::memcpy(s.state_vmt[st], s.county_vmt[kCountyTotal], sizeof s.state_vmt[st]);
+    std::memcpy(s.state_hours[st], s.county_hours[kCountyTotal], sizeof s.state_hours[st]);
+    std::memcpy(s.state_kg[st], s.county_kg[kCountyTotal], sizeof s.state_kg[st]);
+  }
+}
+
+void run_blocks(recio::RecordFile& vmt, const Tables& t) {
+  static_assert(kFramed == 14 && kBlock <= 255 * 255);
+  LastCodes last;
+  while (true) {
+    const unsigned char* first = nullptr;
+    const std::size_t n = vmt.read_buffered(vmtrecord::kVmtRecordBytes, kBlock, first);
+    if (n > 0) {
+      pass_block(first, static_cast<int>(n), last, t);
+      continue;
+    }
+    // A record across the end of the buffer, the first of the file or one
+    // framed otherwise: read on its own.
+    VmtRecord record;
+    if (vmtrecord::read(vmt, record) != recio::Status::ok) break;
+    unsigned char framed[kFramed];
+    framed[0] = framed[kFramed - 1] = static_cast<unsigned char>(vmtrecord::kVmtRecordBytes);
+    std::memcpy(framed + 1, &record, sizeof record);
+    pass_block(framed, 1, last, t);
+  }
+  copy_totals_to_states(t.sums);
+}
+
 }  // namespace
 
 void add_record(const VmtRecord& record, const SeasonalFactors& seasonal,
@@ -139,6 +359,8 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
   if (observer)
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<true>(record, last, t);
+  else if (totals_agree(sums))
+    run_blocks(vmt, t);
   else
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<false>(record, last, t);
