@@ -180,76 +180,128 @@ struct CountedRun {
   float speed[kBlock];                 // PSPED / 100
   float product[kPollutants][kBlock];  // emission factor x V
   float divisor[kBlock];
+  std::int32_t row[kBlock];  // speed row
   float hours[kBlock], kg[kPollutants][kBlock];
 };
 
-// A county row and the total row held as one line of figures each: VMT of
-// the class, VMT total, hours of the class, hours total, kilograms 1-3 and
-// a spare lane that adds zeros, so that the additions pair up.
-constexpr int kLine = 8;
+// The sums of a county row and of the total row that a record of one
+// class adds to, side by side: VMT of the class, VMT total, hours of the
+// class, hours total, kilograms 1-3; each figure adds to both of a pair.
+constexpr int kFigures = 7;
+using RowPairs = double[kFigures][2];
 
-void load_line(double (&line)[kLine], const Sums& s, int county, int c) {
-  line[0] = s.county_vmt[county][c];
-  line[1] = s.county_vmt[county][kTotalSlot];
-  line[2] = s.county_hours[county][c];
-  line[3] = s.county_hours[county][kTotalSlot];
-  for (int p = 1; p <= kPollutants; ++p) line[3 + p] = s.county_kg[county][p];
-  line[7] = 0.0;
+void load_pairs(RowPairs& pairs, const Sums& s, int county, int c) {
+  const int row[2] = {county, kCountyTotal};
+  for (int k = 0; k < 2; ++k) {
+    pairs[0][k] = s.county_vmt[row[k]][c];
+    pairs[1][k] = s.county_vmt[row[k]][kTotalSlot];
+    pairs[2][k] = s.county_hours[row[k]][c];
+    pairs[3][k] = s.county_hours[row[k]][kTotalSlot];
+    for (int p = 1; p <= kPollutants; ++p) pairs[3 + p][k] = s.county_kg[row[k]][p];
+  }
 }
 
-void store_line(const double (&line)[kLine], Sums& s, int county, int c) {
-  s.county_vmt[county][c] = line[0];
-  s.county_vmt[county][kTotalSlot] = line[1];
-  s.county_hours[county][c] = line[2];
-  s.county_hours[county][kTotalSlot] = line[3];
-  for (int p = 1; p <= kPollutants; ++p) s.county_kg[county][p] = line[3 + p];
+void store_pairs(const RowPairs& pairs, Sums& s, int county, int c) {
+  const int row[2] = {county, kCountyTotal};
+  for (int k = 0; k < 2; ++k) {
+    s.county_vmt[row[k]][c] = pairs[0][k];
+    s.county_vmt[row[k]][kTotalSlot] = pairs[1][k];
+    s.county_hours[row[k]][c] = pairs[2][k];
+    s.county_hours[row[k]][kTotalSlot] = pairs[3][k];
+    for (int p = 1; p <= kPollutants; ++p) s.county_kg[row[k]][p] = pairs[3 + p][k];
+  }
 }
 
-// `m` good counted records of one county and class: their figures, then
-// their additions in record order. A record whose seasonal VMT is 0 gets
-// figures of zeros, whose additions leave every sum as it is (no sum can be
-// -0.0), just as the record adds nothing in add_one.
-void add_counted_run(CountedRun& r, int m, int county, int c, const Tables& t) {
+// The figures of `m` good counted records of one county and class. A
+// record whose seasonal VMT is 0 gets figures of zeros, whose additions
+// leave every sum as it is (no sum can be -0.0), just as the record adds
+// nothing in add_one.
+void run_figures(CountedRun& r, int m, bool any_zero, int county, int c, const Tables& t) {
   const float factor = t.seasonal.factor[county][c];
   const int area = kCountyArea[county];
   for (int i = 0; i < m; ++i) {
     r.v[i] = factor * (static_cast<float>(r.pvmt[i]) / 100.0f);
     r.speed[i] = static_cast<float>(r.psped[i]) / 100.0f;
   }
-  for (int i = 0; i < m; ++i) {
-    const bool none = r.v[i] == 0.0f;
-    // With VMT the speed passed its test, so it is at least 3.0 and its row
-    // at least 3; without, the row is any that lies in the table.
-    const int row = none ? kTopSpeed : speed_row(r.speed[i]);
-    for (int p = 1; p <= kPollutants; ++p)
-      r.product[p - 1][i] = none ? 0.0f : t.factors.gpm[row][p][area][c] * r.v[i];
-    r.divisor[i] = none ? 1.0f : r.speed[i];
+  if (!any_zero && factor != 0.0f) {
+    // Every record has VMT, so its speed passed the test: at least 3.0, its
+    // row at least 3.
+    for (int i = 0; i < m; ++i) r.row[i] = speed_row(r.speed[i]);
+    for (int i = 0; i < m; ++i)
+      for (int p = 1; p <= kPollutants; ++p)
+        r.product[p - 1][i] = t.factors.gpm[r.row[i]][p][area][c] * r.v[i];
+    for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.speed[i];
+  } else {
+    for (int i = 0; i < m; ++i) {
+      const bool none = r.v[i] == 0.0f;
+      const int row = none ? kTopSpeed : speed_row(r.speed[i]);
+      for (int p = 1; p <= kPollutants; ++p)
+        r.product[p - 1][i] = none ? 0.0f : t.factors.gpm[row][p][area][c] * r.v[i];
+      r.divisor[i] = none ? 1.0f : r.speed[i];
+    }
+    for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
   }
-  for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
   for (int p = 0; p < kPollutants; ++p)
     for (int i = 0; i < m; ++i) r.kg[p][i] = r.product[p][i] / 1000.0f;
+}
 
-  Sums& s = t.sums;
-  double line[2][kLine];
-  load_line(line[0], s, county, c);
-  load_line(line[1], s, kCountyTotal, c);
+// The sums of one grid cell for one class, held in locals while a run of
+// records stays in the cell.
+struct CellSums {
+  float vmt, vmt_total, hours, hours_total, kg[kPollutants];
+};
+
+// The additions of `m` records of one county and class whose figures are
+// made, in record order. With `kOneCell` every record lies in the cell of
+// the first.
+template <bool kOneCell>
+void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
+  RowPairs pairs;
+  load_pairs(pairs, s, county, c);
   float tvmt = s.tvmt;
+  const int e0 = r.pgrid[0] / 100;
+  const int n0 = r.pgrid[0] - 100 * e0;
+  CellSums cell{};
+  if constexpr (kOneCell) {
+    cell = {s.grid_vmt[e0][n0][c],
+            s.grid_vmt[e0][n0][kTotalSlot],
+            s.grid_hours[e0][n0][c],
+            s.grid_hours[e0][n0][kTotalSlot],
+            {}};
+    for (int p = 1; p <= kPollutants; ++p) cell.kg[p - 1] = s.grid_kg[e0][n0][p];
+  }
   for (int i = 0; i < m; ++i) {
     const float v = r.v[i];
     const float h = r.hours[i];
-    const int e = r.pgrid[i] / 100;
-    const int n = r.pgrid[i] - 100 * e;
     tvmt = tvmt + v;
-    add_slot(s.grid_vmt[e][n], c, v);
-    add_slot(s.grid_hours[e][n], c, h);
-    for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e][n][p] += r.kg[p - 1][i];
-    const double fig[kLine] = {v, v, h, h, r.kg[0][i], r.kg[1][i], r.kg[2][i], 0.0};
-    for (auto& l : line)
-      for (int j = 0; j < kLine; ++j) l[j] += fig[j];
+    if constexpr (kOneCell) {
+      cell.vmt += v;
+      cell.vmt_total += v;
+      cell.hours += h;
+      cell.hours_total += h;
+      for (int p = 0; p < kPollutants; ++p) cell.kg[p] += r.kg[p][i];
+    } else {
+      const int e = r.pgrid[i] / 100;
+      const int n = r.pgrid[i] - 100 * e;
+      add_slot(s.grid_vmt[e][n], c, v);
+      add_slot(s.grid_hours[e][n], c, h);
+      for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e][n][p] += r.kg[p - 1][i];
+    }
+    const double fig[kFigures] = {v, v, h, h, r.kg[0][i], r.kg[1][i], r.kg[2][i]};
+    for (int j = 0; j < kFigures; ++j) {
+      pairs[j][0] += fig[j];
+      pairs[j][1] += fig[j];
+    }
+  }
+  if constexpr (kOneCell) {
+    s.grid_vmt[e0][n0][c] = cell.vmt;
+    s.grid_vmt[e0][n0][kTotalSlot] = cell.vmt_total;
+    s.grid_hours[e0][n0][c] = cell.hours;
+    s.grid_hours[e0][n0][kTotalSlot] = cell.hours_total;
+    for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e0][n0][p] = cell.kg[p - 1];
   }
   s.tvmt = tvmt;
-  store_line(line[0], s, county, c);
-  store_line(line[1], s, kCountyTotal, c);
+  store_pairs(pairs, s, county, c);
 }
 
 // `n` framed records from `first` on (kFramed bytes apart), a run of one
@@ -272,6 +324,8 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
     unsigned faults = last.faults;
     to = from;
     if (last.counted) {
+      const std::int16_t pgrid = int16_at(first + from * kFramed + 1);
+      bool other_cell = false, any_zero = false;
       for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
            ++to, r += kFramed) {
         const int k = to - from;
@@ -280,19 +334,28 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
         run.psped[k] = int16_at(r + 8);
         faults |= grid_or_speed_fails(run.pgrid[k], run.psped[k]) |
                   static_cast<unsigned>(run.psped[k] < kLowPsped && run.pvmt[k] != 0);
+        other_cell |= run.pgrid[k] != pgrid;
+        any_zero |= run.pvmt[k] == 0;
+      }
+      if (faults == 0) {
+        const int m = to - from;
+        run_figures(run, m, any_zero, last.county, last.fclass, t);
+        if (other_cell)
+          add_run<false>(run, m, last.county, last.fclass, t.sums);
+        else
+          add_run<true>(run, m, last.county, last.fclass, t.sums);
+        continue;
       }
     } else {
       for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
            ++to, r += kFramed)
         faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8));
+      // Good uncounted records add 0.0 to TVMT and nothing else.
+      if (faults == 0) continue;
     }
-    if (faults != 0) {
-      // A run with a bad record: record by record, its lines in order.
-      for (int i = from; i < to; ++i)
-        add_one<false>(vmtrecord::record_from_bytes(first + i * kFramed + 1), last, t);
-    } else if (last.counted) {
-      add_counted_run(run, to - from, last.county, last.fclass, t);
-    }
+    // A run with a bad record: record by record, its lines in order.
+    for (int i = from; i < to; ++i)
+      add_one<false>(vmtrecord::record_from_bytes(first + i * kFramed + 1), last, t);
   }
 }
 
