@@ -18,7 +18,7 @@ set(CPACK_PACKAGE_NAME inventory)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "network VMT and emissions inventory: netinv, emisinv and their companion programs")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "netinv turns a loaded highway network and its factor files into an hourly, gridded\n"
   "inventory of vehicle miles travelled; emisinv turns that into daily kilograms of CO,\n"
   "NMHC and NOX by county and state. vmtfile and inventory convert, check and run them.")
