@@ -82,7 +82,8 @@ ChildEnd run_child(const std::string& program, const std::vector<std::string>& a
   }
   // Writing answers to a child that has ended must not end inventory; the
   // child itself gets the disposition inventory started with.
-  struct sigaction ignore {}, inherited {};
+  struct sigaction ignore {
+  }, inherited{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &inherited);
 

@@ -34,7 +34,7 @@ std::string program_version(const std::string& program, const std::string& name,
 }
 
 void show_step(const Step& s) {
-  const std::string status = s.end.signal != 0  ? "signal " + std::to_string(s.end.signal)
+  const std::string status = s.end.signal != 0   ? "signal " + std::to_string(s.end.signal)
                              : s.end.status >= 0 ? "status " + std::to_string(s.end.status)
                                                  : "not started";
   std::printf("%-8s %-10s %7.2f s  %s\n", s.name.c_str(), status.c_str(), s.end.seconds,
@@ -45,8 +45,7 @@ void show_step(const Step& s) {
 void show_failure(const Step& s) {
   std::fprintf(stderr, "inventory run: failed at %s: %s\n", s.name.c_str(), s.message.c_str());
   for (const std::string& line : s.reasons) std::fprintf(stderr, "  %s\n", line.c_str());
-  if (s.reasons_left_off > 0)
-    std::fprintf(stderr, "  (and %zu more lines)\n", s.reasons_left_off);
+  if (s.reasons_left_off > 0) std::fprintf(stderr, "  (and %zu more lines)\n", s.reasons_left_off);
 }
 
 // A VMT file made by a netinv that failed is no result: its digest goes to
@@ -116,13 +115,11 @@ int run_command(Args args) {
       f.note = "failed the check; emisinv did not read it";
     record.outputs.push_back(f);
   }
-  record.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const std::string failure = write_record(plan.dir, record_json(record));
   if (!failure.empty()) {
-    std::fprintf(stderr, "inventory run: the run record cannot be written: %s\n",
-                 failure.c_str());
+    std::fprintf(stderr, "inventory run: the run record cannot be written: %s\n", failure.c_str());
     if (record.exit_status == 0) record.exit_status = 1;
   }
   std::string files;

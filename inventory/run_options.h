@@ -10,8 +10,8 @@ namespace inventory {
 
 struct RunOptions {
   std::string dir = ".";
-  std::string cards = "TRNPLN.IN";  // netinv's first answer
-  std::string vmt = "region.vmt";   // netinv's second answer, emisinv's first
+  std::string cards = "TRNPLN.IN";    // netinv's first answer
+  std::string vmt = "region.vmt";     // netinv's second answer, emisinv's first
   std::string report = "REPORT.PRT";  // emisinv's second answer
   bool replace = false;
 };

@@ -1,5 +1,6 @@
 #include "inventory/run_record.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +27,10 @@ nlohmann::ordered_json file_json(const RunFile& f) {
 }
 
 nlohmann::ordered_json step_json(const Step& s, const std::string& version) {
-  nlohmann::ordered_json j = {{"step", s.name},     {"program", s.program},
-                      {"version", version}, {"arguments", s.arguments},
-                      {"answers", s.answers}, {"seconds", s.end.seconds},
-                      {"figures", s.figures}, {"succeeded", s.ok}};
+  nlohmann::ordered_json j = {{"step", s.name},       {"program", s.program},
+                              {"version", version},   {"arguments", s.arguments},
+                              {"answers", s.answers}, {"seconds", s.end.seconds},
+                              {"figures", s.figures}, {"succeeded", s.ok}};
   j["status"] = s.end.status >= 0 ? nlohmann::ordered_json(s.end.status) : nlohmann::ordered_json();
   if (s.end.signal != 0) j["signal"] = s.end.signal;
   if (!s.ok) {
@@ -74,7 +75,8 @@ nlohmann::ordered_json record_json(const RunRecord& r) {
   j["outputs"] = nlohmann::ordered_json::array();
   for (const RunFile& f : r.outputs) j["outputs"].push_back(file_json(f));
   j["result"] = r.failed_step.empty() ? "done" : "failed";
-  j["failed_step"] = r.failed_step.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.failed_step);
+  j["failed_step"] =
+      r.failed_step.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.failed_step);
   j["exit_status"] = r.exit_status;
   j["seconds"] = r.seconds;
   return j;
@@ -86,8 +88,17 @@ std::string write_record(const std::string& dir, const nlohmann::ordered_json& r
   // Listing lines may hold any bytes; they are kept as U+FFFD.
   const std::string text =
       record.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (!f) return part.string() + ": " + std::strerror(errno);
+  // A leftover of a run that was ended goes first, so that the record never
+  // writes through a link of that name.
+  std::error_code ignored;
+  fs::remove(part, ignored);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return part.string() + ": " + std::strerror(error);
+  }
   int error = 0;
   auto keep = [&error](bool done) {
     if (!done && error == 0) error = errno;
@@ -97,7 +108,6 @@ std::string write_record(const std::string& dir, const nlohmann::ordered_json& r
   keep(::fsync(::fileno(f)) == 0);
   keep(std::fclose(f) == 0);
   const bool written = error == 0;
-  std::error_code ignored;
   if (!written) {
     fs::remove(part, ignored);
     return part.string() + ": " + std::strerror(error);

@@ -80,9 +80,8 @@ std::string answer_text(const std::vector<std::string>& answers) {
   return text;
 }
 
-Step start(const std::string& name, const std::string& program,
-           std::vector<std::string> arguments, std::vector<std::string> answers,
-           const RunPlan& plan) {
+Step start(const std::string& name, const std::string& program, std::vector<std::string> arguments,
+           std::vector<std::string> answers, const RunPlan& plan) {
   Step step;
   step.name = name;
   step.program = program;
@@ -132,6 +131,8 @@ Step run_netinv(const RunPlan& plan, const RunOptions& options) {
     step.figures["records_read"] = std::stoll(m[1]);
     step.figures["records_bypassed"] = std::stoll(m[2]);
     step.figure = m[1].str() + " links read, " + m[2].str() + " bypassed";
+    if (!problems.empty())
+      step.figure += ", " + std::to_string(problems.size()) + " problem lines in " + kListing;
   }
   if (exited_well && !summed) {
     // netinv ends every stop it makes itself with status 0: without the run
@@ -192,7 +193,8 @@ Step run_emisinv(const RunPlan& plan, const RunOptions& options) {
     char* stop = nullptr;
     const double value = std::strtod(text.c_str(), &stop);
     // An overflow mark of asterisks is kept as text.
-    step.figures["tvmt"] = stop != text.c_str() ? nlohmann::ordered_json(value) : nlohmann::ordered_json(text);
+    step.figures["tvmt"] =
+        stop != text.c_str() ? nlohmann::ordered_json(value) : nlohmann::ordered_json(text);
     step.figure = "TVMT " + text;
   }
   if (!step.ok) add_reasons(step, problem_lines(file_text(in_dir(plan, options.report))));

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -21,18 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using test_support::Scratch;
+using test_support::Snapshot;
 
 const std::vector<std::string> kInputs = {
-    "TRNPLN.IN", "VEHFACT",      "OFFNET",       "MHOURPCT.FAC", "ZFACT",      "seasonal",
+    "TRNPLN.IN",    "VEHFACT",      "OFFNET",     "MHOURPCT.FAC", "ZFACT",      "seasonal",
     "fapa96st.PHL", "fapa96st.FAC", "jersey.fac", "FAPA05ST.DEL", "FAPA05ST.MD"};
-
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const Scratch& s) {
-  Snapshot files;
-  for (const std::string& name : s.files()) files[name] = s.read(name);
-  return files;
-}
 
 // The digest as sha256sum computes it.
 std::string sha256sum(const std::string& path) {
@@ -133,13 +125,13 @@ TEST_F(InventoryRun, MissingInputStopsBeforeAnythingIsCreated) {
     Scratch s;
     s.copy_from(EXAMPLE_REGION);
     for (const std::string& name : names) fs::remove(s.path(name));
-    const Snapshot before = snapshot(s);
+    const Snapshot before = s.snapshot();
     const auto r = s.run(INVENTORY_BIN, {"run", s.dir()}, "");
     EXPECT_EQ(r.status, 2) << names[0];
     EXPECT_EQ(r.out, "");
     for (const std::string& name : names)
       EXPECT_TRUE(has(r.err, "missing input: " + name + " (")) << r.err;
-    EXPECT_EQ(snapshot(s), before) << names[0];
+    EXPECT_EQ(s.snapshot(), before) << names[0];
   }
 }
 
@@ -177,11 +169,11 @@ TEST_F(InventoryRun, ExistingOutputIsRefusedOrWithReplaceReplaced) {
     Scratch s;
     s.copy_from(EXAMPLE_REGION);
     s.write(output, "from an earlier run\n");
-    const Snapshot before = snapshot(s);
+    const Snapshot before = s.snapshot();
     const auto refused = s.run(INVENTORY_BIN, {"run"}, "");
     EXPECT_EQ(refused.status, 2) << output;
     EXPECT_TRUE(has(refused.err, std::string("output exists: ") + output)) << refused.err;
-    EXPECT_EQ(snapshot(s), before) << output;
+    EXPECT_EQ(s.snapshot(), before) << output;
 
     const auto replaced = s.run(INVENTORY_BIN, {"run", "--replace"}, "");
     EXPECT_EQ(replaced.status, 0) << output << replaced.err;
@@ -193,16 +185,16 @@ TEST_F(InventoryRun, ExistingOutputIsRefusedOrWithReplaceReplaced) {
 
 TEST_F(InventoryRun, NamesThatWouldTouchAnInputOrLeaveTheDirectoryAreRefused) {
   const std::vector<std::vector<std::string>> wrong = {
-      {"--vmt", "ZFACT"},          {"--report", "TRNPLN.IN"}, {"--vmt", "REPORT.PRT"},
-      {"--report", "run.json"},    {"--vmt", "../region.vmt"}, {"--vmt", std::string(29, 'v')},
-      {"--cards", " TRNPLN.IN"},   {"--report", "a\nb"}};
-  const Snapshot before = snapshot(dir);
+      {"--vmt", "ZFACT"},        {"--report", "TRNPLN.IN"},  {"--vmt", "REPORT.PRT"},
+      {"--report", "run.json"},  {"--vmt", "../region.vmt"}, {"--vmt", std::string(29, 'v')},
+      {"--cards", " TRNPLN.IN"}, {"--report", "a\nb"}};
+  const Snapshot before = dir.snapshot();
   for (std::vector<std::string> options : wrong) {
     options.push_back("--replace");
     const auto r = run(options);
     EXPECT_EQ(r.status, 2) << options[1];
     EXPECT_TRUE(has(r.err, "the run cannot start")) << r.err;
-    EXPECT_EQ(snapshot(dir), before) << options[1];
+    EXPECT_EQ(dir.snapshot(), before) << options[1];
   }
 }
 
