@@ -1,6 +1,7 @@
 // inventory run: netinv, the check of the VMT file and emisinv, one after the
 // other in one directory, stopping at the first step that fails; the run
 // record tells what ran on which inputs and what came of it.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>

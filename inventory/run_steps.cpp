@@ -149,7 +149,9 @@ Step run_netinv(const RunPlan& plan, const RunOptions& options) {
 }
 
 Step run_check(const RunPlan& plan, const RunOptions& options) {
-  Step step = start("check", plan.programs.vmtfile, {"check", options.vmt}, {}, plan);
+  // A name that begins with '-' would read as an option.
+  const std::string file = options.vmt[0] == '-' ? "./" + options.vmt : options.vmt;
+  Step step = start("check", plan.programs.vmtfile, {"check", file}, {}, plan);
   const bool exited_well = judge_end(step);
   std::string result;
   std::vector<std::string> findings;
