@@ -42,6 +42,16 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Replaces the text at a column (from 1) of a record (from 1) of a file.
+void edit(const Scratch& s, const std::string& name, int record, int column,
+          const std::string& text) {
+  std::string bytes = s.read(name);
+  std::size_t at = 0;
+  for (int r = 1; r < record; ++r) at = bytes.find('\n', at) + 1;
+  bytes.replace(at + static_cast<std::size_t>(column - 1), text.size(), text);
+  s.write(name, bytes);
+}
+
 class InventoryRun : public testing::Test {
  protected:
   void SetUp() override { dir.copy_from(EXAMPLE_REGION); }
@@ -136,9 +146,7 @@ TEST_F(InventoryRun, MissingInputStopsBeforeAnythingIsCreated) {
 }
 
 TEST_F(InventoryRun, BadZfactFieldFailsAtNetinvAndLeavesNoVmtFile) {
-  std::string zfact = dir.read("ZFACT");
-  zfact[zfact.find('\n') + 6] = 'x';  // the factor field of the second record
-  dir.write("ZFACT", zfact);
+  edit(dir, "ZFACT", 2, 6, "x");  // the factor field of the second record
   const auto r = run();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r.out, "netinv   status 1")) << r.out;
@@ -198,25 +206,53 @@ TEST_F(InventoryRun, NamesThatWouldTouchAnInputOrLeaveTheDirectoryAreRefused) {
   }
 }
 
-TEST_F(InventoryRun, SeasonalFactorOutOfRangeFailsAtEmisinvWithItsReasons) {
-  std::string seasonal = dir.read("seasonal");
-  seasonal.replace(10, 10, "      1.30");  // county 1, FREEWAY
-  dir.write("seasonal", seasonal);
-  const auto r = run({"--report", "SEASON.PRT"});
-  EXPECT_EQ(r.status, 33);
-  EXPECT_TRUE(has(r.out, "emisinv  status 33")) << r.out;
-  EXPECT_TRUE(has(r.err, "failed at emisinv: emisinv ended with status 33")) << r.err;
-  EXPECT_TRUE(has(r.err, "\n   BAD SEASONAL VMT FACTOR    1    1     1.300\n")) << r.err;
-  EXPECT_TRUE(has(r.err, "\n   EXECUTION TERMINATED BECAUSE OF VMT DATA ERRORS\n")) << r.err;
+TEST_F(InventoryRun, EmisinvStopPassesOnItsStatusAndShowsTheReasonLines) {
+  struct Case {
+    const char* file;
+    int record, column;
+    const char* text;
+    int status;
+    std::vector<std::string> reasons;  // as the report holds them
+  };
+  const Case cases[] = {
+      {"seasonal",
+       1,
+       11,
+       "      1.30",
+       33,
+       {" BAD SEASONAL VMT FACTOR    1    1     1.300",
+        " EXECUTION TERMINATED BECAUSE OF VMT DATA ERRORS"}},
+      {"jersey.fac",
+       5,
+       24,
+       "     0.000",
+       13,
+       {" MISSING EMISSIONS FACTOR         3         1       .00",
+        " EXECUTION TERMINATED BECAUSE OF EMISSIONS FACTOR ERRORS"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.copy_from(EXAMPLE_REGION);
+    edit(s, c.file, c.record, c.column, c.text);
+    const auto r = s.run(INVENTORY_BIN, {"run", "--report", "STOPPED.PRT"});
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_TRUE(has(r.out, "emisinv  status " + std::to_string(c.status))) << r.out;
+    EXPECT_TRUE(
+        has(r.err, "failed at emisinv: emisinv ended with status " + std::to_string(c.status)))
+        << r.err;
+    for (const std::string& line : c.reasons)
+      EXPECT_TRUE(has(r.err, "\n  " + line + "\n")) << r.err;
 
-  const json record = run_record(dir);
-  EXPECT_EQ(record["failed_step"], "emisinv");
-  EXPECT_EQ(record["exit_status"], 33);
-  ASSERT_EQ(record["steps"].size(), 3u);
-  EXPECT_EQ(record["steps"][2]["status"], 33);
-  EXPECT_EQ(record["steps"][2]["reasons"].size(), 2u);
-  EXPECT_TRUE(dir.exists("region.vmt")) << "netinv's file is a result";
-  EXPECT_EQ(record["outputs"][2]["name"], "SEASON.PRT");
+    const json record = run_record(s);
+    EXPECT_EQ(record["failed_step"], "emisinv");
+    EXPECT_EQ(record["exit_status"], c.status);
+    ASSERT_EQ(record["steps"].size(), 3u);
+    EXPECT_EQ(record["steps"][2]["status"], c.status);
+    EXPECT_EQ(record["steps"][2]["reasons"], c.reasons);
+    EXPECT_TRUE(s.exists("region.vmt")) << "netinv's file is a result";
+    EXPECT_EQ(record["outputs"][2]["name"], "STOPPED.PRT");
+    EXPECT_EQ(record["outputs"][2]["sha256"], sha256sum(s.path("STOPPED.PRT")));
+  }
 }
 
 // A file-size limit set here is inherited by inventory and netinv, so the VMT
