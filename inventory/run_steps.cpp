@@ -121,7 +121,8 @@ Step run_netinv(const RunPlan& plan, const RunOptions& options) {
   step.figures["listing_problem_lines"] = problems.size();
 
   // The run summary: "1  INPUT FILE READ - RECORDS READ -     700  RECORDS BYPASSED =       8".
-  static const std::regex summary(R"(RECORDS READ -\s*(\d+)\s*RECORDS\s*BYPASSED =\s*(\d+))");
+  static const std::regex summary(
+      R"(RECORDS READ -\s*(\d{1,18})\s*RECORDS\s*BYPASSED =\s*(\d{1,18}))");
   bool summed = false;
   for (const std::string& line : lines_of(listing)) {
     std::smatch m;
