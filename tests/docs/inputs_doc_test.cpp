@@ -2,7 +2,8 @@
 // blocks marked file=NAME are written as the files of a new region, beside
 // the example region's emission-factor files, and netinv then emisinv run
 // on them; every line of a block marked expect=NAME (console: standard
-// output of emisinv) must stand as a whole line in what they left.
+// output of emisinv) must stand as a whole line in what they left. Then the
+// same region through inventory run.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -71,18 +72,36 @@ bool has_line(const std::vector<std::string>& lines, const std::string& wanted) 
   return false;
 }
 
-TEST(InputsDocument, ItsRegionRunsThroughBothPrograms) {
+// The region of the document in the scratch directory, beside the example
+// region's emission-factor files.
+Blocks lay_out(const Scratch& s) {
   const Blocks blocks = marked_blocks(test_support::slurp(kDocument));
   for (const char* name : {"TRNPLN.IN", "VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZFACT", "seasonal"})
-    ASSERT_TRUE(blocks.files.count(name)) << "docs/inputs.md has no block file=" << name;
+    EXPECT_TRUE(blocks.files.count(name)) << "docs/inputs.md has no block file=" << name;
   for (const char* name : {"INVENT.PRT", "console", "REPORT.PRT"})
-    ASSERT_TRUE(blocks.expects.count(name)) << "docs/inputs.md has no block expect=" << name;
-
-  Scratch s;
+    EXPECT_TRUE(blocks.expects.count(name)) << "docs/inputs.md has no block expect=" << name;
   for (const char* name :
        {"fapa96st.PHL", "fapa96st.FAC", "jersey.fac", "FAPA05ST.DEL", "FAPA05ST.MD"})
     s.write(name, test_support::slurp(kRegion + "/" + name));
   for (const auto& [name, bytes] : blocks.files) s.write(name, bytes);
+  return blocks;
+}
+
+// Every expected line of the document in the output it names.
+void expect_lines(const Blocks& blocks, const std::map<std::string, std::string>& produced) {
+  for (const auto& [name, wanted] : blocks.expects) {
+    if (!produced.count(name)) continue;
+    const std::vector<std::string> lines = lines_of(produced.at(name));
+    for (const std::string& w : wanted)
+      EXPECT_TRUE(has_line(lines, w)) << name << " lacks the line\n[" << w << "]\nit holds\n"
+                                      << produced.at(name);
+  }
+}
+
+TEST(InputsDocument, ItsRegionRunsThroughBothPrograms) {
+  Scratch s;
+  const Blocks blocks = lay_out(s);
+  ASSERT_FALSE(HasFailure());
 
   const auto net = s.run(kNetinv, {}, "TRNPLN.IN\nmy.vmt\n");
   ASSERT_EQ(net.status, 0) << net.out << net.err;
@@ -95,16 +114,23 @@ TEST(InputsDocument, ItsRegionRunsThroughBothPrograms) {
   const auto emis = s.run(kEmisinv, {}, "my.vmt\nREPORT.PRT\n");
   ASSERT_EQ(emis.status, 0) << emis.out << emis.err;
   EXPECT_EQ(emis.err, "");
-
-  const std::map<std::string, std::string> produced = {
-      {"INVENT.PRT", listing}, {"console", emis.out}, {"REPORT.PRT", s.read("REPORT.PRT")}};
-  for (const auto& [name, wanted] : blocks.expects) {
-    ASSERT_TRUE(produced.count(name)) << "expect=" << name << " names no output of the run";
-    const std::vector<std::string> lines = lines_of(produced.at(name));
-    for (const std::string& w : wanted)
-      EXPECT_TRUE(has_line(lines, w)) << name << " lacks the line\n[" << w << "]\nit holds\n"
-                                      << produced.at(name);
-  }
+  expect_lines(
+      blocks,
+      {{"INVENT.PRT", listing}, {"console", emis.out}, {"REPORT.PRT", s.read("REPORT.PRT")}});
 }
+
+#ifdef INVENTORY_BIN
+// "inventory run does the same in one command".
+TEST(InputsDocument, InventoryRunGivesTheSameResult) {
+  Scratch s;
+  const Blocks blocks = lay_out(s);
+  ASSERT_FALSE(HasFailure());
+  const auto run = s.run(INVENTORY_BIN, {"run", "--vmt", "my.vmt"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(s.read("run.json").find("\"result\": \"done\""), std::string::npos);
+  expect_lines(blocks,
+               {{"INVENT.PRT", s.read("INVENT.PRT")}, {"REPORT.PRT", s.read("REPORT.PRT")}});
+}
+#endif
 
 }  // namespace
