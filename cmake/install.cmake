@@ -3,6 +3,10 @@
 # share/doc/inventory, laid out as in the source tree so that the
 # documents' links hold. Then the tests of what a user is handed.
 include(GNUInstallDirs)
+# Installing and packaging take what the build made and never build: a
+# package is made from the tested binaries, and a package test cannot relink
+# the programs under the other tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 foreach(program netinv emisinv vmtfile inventory genregion)
   if(TARGET ${program})
