@@ -172,7 +172,8 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
     if (bad != 0) break;
   }
   while (k + 1 < whole && pair_at(k) == good) ++k;
-  const std::size_t n = k + (k + 1 == whole && at[k * size + m + 1] == m ? 1 : 0);
+  // Record k: its length byte is good; its trailing byte decides.
+  const std::size_t n = k + (at[k * size + m + 1] == m ? 1 : 0);
   first = at;
   next_ += n * size;
   return n;
