@@ -216,7 +216,8 @@ void store_pairs(const RowPairs& pairs, Sums& s, int county, int c) {
 // record whose seasonal VMT is 0 gets figures of zeros, whose additions
 // leave every sum as it is (no sum can be -0.0), just as the record adds
 // nothing in add_one.
-void run_figures(CountedRun& r, int m, bool any_zero, int county, int c, const Tables& t) {
+[[gnu::always_inline]] inline void run_figures(CountedRun& r, int m, bool any_zero, int county,
+                                               int c, const Tables& t) {
   const float factor = t.seasonal.factor[county][c];
   const int area = kCountyArea[county];
   for (int i = 0; i < m; ++i) {
@@ -255,7 +256,7 @@ struct CellSums {
 // made, in record order. With `kOneCell` every record lies in the cell of
 // the first.
 template <bool kOneCell>
-void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
+[[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
   RowPairs pairs;
   load_pairs(pairs, s, county, c);
   float tvmt = s.tvmt;
@@ -304,9 +305,21 @@ void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
   store_pairs(pairs, s, county, c);
 }
 
+// What the observer is told a good record of a counted run added: as
+// record_figures has it, no hours and no emissions without VMT.
+RecordFigures added_figures(const CountedRun& r, int i) {
+  RecordFigures fig;
+  fig.vmt = r.v[i];
+  if (fig.vmt == 0.0f) return fig;
+  fig.hours = r.hours[i];
+  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = r.kg[p - 1][i];
+  return fig;
+}
+
 // `n` framed records from `first` on (kFramed bytes apart), a run of one
 // class code at a time. A run of uncounted records is only tested: when
 // good it adds 0.0 to TVMT and nothing else.
+template <bool kObserved>
 void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
   CountedRun run;
   for (int from = 0, to; from < n; from = to) {
@@ -340,6 +353,10 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
       if (faults == 0) {
         const int m = to - from;
         run_figures(run, m, any_zero, last.county, last.fclass, t);
+        if constexpr (kObserved)
+          for (int i = 0; i < m; ++i)
+            t.observer->on_record(vmtrecord::record_from_bytes(first + (from + i) * kFramed + 1), 0,
+                                  added_figures(run, i));
         if (other_cell)
           add_run<false>(run, m, last.county, last.fclass, t.sums);
         else
@@ -347,15 +364,28 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
         continue;
       }
     } else {
-      for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
-           ++to, r += kFramed)
+      // Two records a step while both are of the run.
+      const unsigned char* r = first + from * kFramed + 1;
+      for (; to + 1 < n && int16_at(r + 2) == pcodes && int16_at(r + kFramed + 2) == pcodes;
+           to += 2, r += 2 * kFramed)
+        faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8)) |
+                  grid_or_speed_fails(int16_at(r + kFramed), int16_at(r + kFramed + 8));
+      for (; to < n && int16_at(r + 2) == pcodes; ++to, r += kFramed)
         faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8));
       // Good uncounted records add 0.0 to TVMT and nothing else.
-      if (faults == 0) continue;
+      if (faults == 0) {
+        if constexpr (kObserved) {
+          RecordFigures none;
+          none.vmt = t.seasonal.factor[last.county][last.fclass] * 0.0f;
+          for (int i = from; i < to; ++i)
+            t.observer->on_record(vmtrecord::record_from_bytes(first + i * kFramed + 1), 0, none);
+        }
+        continue;
+      }
     }
     // A run with a bad record: record by record, its lines in order.
     for (int i = from; i < to; ++i)
-      add_one<false>(vmtrecord::record_from_bytes(first + i * kFramed + 1), last, t);
+      add_one<kObserved>(vmtrecord::record_from_bytes(first + i * kFramed + 1), last, t);
   }
 }
 
@@ -379,6 +409,7 @@ void copy_totals_to_states(Sums& s) {
   }
 }
 
+template <bool kObserved>
 void run_blocks(recio::RecordFile& vmt, const Tables& t) {
   static_assert(kFramed == 14 && kBlock <= 255 * 255);
   LastCodes last;
@@ -386,7 +417,7 @@ void run_blocks(recio::RecordFile& vmt, const Tables& t) {
     const unsigned char* first = nullptr;
     const std::size_t n = vmt.read_buffered(vmtrecord::kVmtRecordBytes, kBlock, first);
     if (n > 0) {
-      pass_block(first, static_cast<int>(n), last, t);
+      pass_block<kObserved>(first, static_cast<int>(n), last, t);
       continue;
     }
     // A record across the end of the buffer, the first of the file or one
@@ -396,7 +427,7 @@ void run_blocks(recio::RecordFile& vmt, const Tables& t) {
     unsigned char framed[kFramed];
     framed[0] = framed[kFramed - 1] = static_cast<unsigned char>(vmtrecord::kVmtRecordBytes);
     std::memcpy(framed + 1, &record, sizeof record);
-    pass_block(framed, 1, last, t);
+    pass_block<kObserved>(framed, 1, last, t);
   }
   copy_totals_to_states(t.sums);
 }
@@ -419,14 +450,18 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
                   recio::TextChannel& out, RecordObserver* observer) {
   const Tables t{seasonal, factors, sums, flags, out, observer};
   LastCodes last;
-  if (observer)
+  if (totals_agree(sums)) {
+    if (observer)
+      run_blocks<true>(vmt, t);
+    else
+      run_blocks<false>(vmt, t);
+  } else if (observer) {
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<true>(record, last, t);
-  else if (totals_agree(sums))
-    run_blocks(vmt, t);
-  else
+  } else {
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<false>(record, last, t);
+  }
 }
 
 void show_tvmt(const Sums& sums) { recio::write(recio::console(), kTvmtLine, sums.tvmt); }

@@ -143,6 +143,21 @@ std::vector<VmtRecord> varied_records(unsigned seed, int links) {
   return records;
 }
 
+// Every call an observer gets, as bytes: the record, the faults, the
+// figures.
+class CallLog final : public emisinv::RecordObserver {
+ public:
+  void on_record(const VmtRecord& record, unsigned faults,
+                 const emisinv::RecordFigures& added) override {
+    std::string call(sizeof record + sizeof faults + sizeof added, '\0');
+    std::memcpy(call.data(), &record, sizeof record);
+    std::memcpy(call.data() + sizeof record, &faults, sizeof faults);
+    std::memcpy(call.data() + sizeof record + sizeof faults, &added, sizeof added);
+    calls.push_back(call);
+  }
+  std::vector<std::string> calls;
+};
+
 class BlockPass : public testing::Test {
  protected:
   std::unique_ptr<emisinv::RunState> by_file = std::make_unique<emisinv::RunState>();
@@ -157,17 +172,20 @@ class BlockPass : public testing::Test {
     }
   }
 
+  CallLog* file_log = nullptr;
+  CallLog* record_log = nullptr;
+
   // The records through the file and one by one.
   void pass(const std::vector<VmtRecord>& records) {
     scratch.write("vmt.dat", test_support::vmt_file(records));
     recio::RecordFile& file =
         recio::open_records(scratch.path("vmt.dat"), recio::OpenMode::existing);
     emisinv::run_vmt_pass(file, by_file->seasonal, by_file->factors, by_file->sums, by_file->flags,
-                          file_lines);
+                          file_lines, file_log);
     recio::close(file);
     for (const VmtRecord& r : records)
       emisinv::add_record(r, one_by_one->seasonal, one_by_one->factors, one_by_one->sums,
-                          one_by_one->flags, record_lines);
+                          one_by_one->flags, record_lines, record_log);
   }
 
   void expect_same_sums() {
@@ -223,6 +241,17 @@ TEST_F(BlockPass, CleanFilesOfOtherSeedsAddUpAsRecordByRecord) {
   expect_same_sums();
   EXPECT_EQ(file_lines.written(), "");
   EXPECT_EQ(printed(*by_file), printed(*one_by_one));
+}
+
+TEST_F(BlockPass, ObserverIsToldOfEveryRecordAsRecordByRecord) {
+  CallLog by_file_calls, one_by_one_calls;
+  file_log = &by_file_calls;
+  record_log = &one_by_one_calls;
+  const std::vector<VmtRecord> records = varied_records(6, 200);
+  pass(records);
+  expect_same_sums();
+  ASSERT_EQ(by_file_calls.calls.size(), records.size());
+  EXPECT_TRUE(by_file_calls.calls == one_by_one_calls.calls);
 }
 
 TEST_F(BlockPass, SumsThatDoNotStartAtZeroAreStillAddedToExactly) {
