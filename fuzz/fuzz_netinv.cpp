@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::run([&] {
     using recio::OpenMode;
-    recio::TextFile& cards = recio::open_text(paths[0], OpenMode::existing);
-    recio::RecordFile& vmt = recio::open_records(vmt_path, OpenMode::new_file);
-    recio::TextFile& listing = recio::open_text(listing_path, OpenMode::existing_or_new);
-    recio::TextFile& vehfact = recio::open_text(paths[1], OpenMode::existing);
-    recio::TextFile& offnet = recio::open_text(paths[2], OpenMode::existing);
-    recio::TextFile& hourpct = recio::open_text(paths[3], OpenMode::existing);
-    recio::TextFile& zfact = recio::open_text(paths[4], OpenMode::existing);
+    recio::TextFile& cards = *recio::open_text(paths[0], OpenMode::existing);
+    recio::RecordFile& vmt = *recio::open_records(vmt_path, OpenMode::new_file);
+    recio::TextFile& listing = *recio::open_text(listing_path, OpenMode::existing_or_new);
+    recio::TextFile& vehfact = *recio::open_text(paths[1], OpenMode::existing);
+    recio::TextFile& offnet = *recio::open_text(paths[2], OpenMode::existing);
+    recio::TextFile& hourpct = *recio::open_text(paths[3], OpenMode::existing);
+    recio::TextFile& zfact = *recio::open_text(paths[4], OpenMode::existing);
     netinv::load_factor_tables({vehfact, offnet, hourpct, zfact}, listing);
     netinv::read_network(cards, listing);
     netinv::run_link_pass(listing, vmt);

@@ -70,7 +70,7 @@ bool names_listing(std::string_view name) {
   recio::stop(1);
 }
 
-recio::TextFile& open_input(std::string_view name, const RecordLayout& missing) {
+recio::TextHandle open_input(std::string_view name, const RecordLayout& missing) {
   if (!recio::file_exists(name)) refuse(missing);
   return recio::open_text(name, recio::OpenMode::existing);
 }
@@ -86,19 +86,19 @@ RunFiles set_up_files() {
       recio::file_name(std::string_view(output_reply.data(), output_reply.size()));
 
   RunFiles files{};
-  files.cards = &open_input(cards_name, kNoCards);
+  files.cards = open_input(cards_name, kNoCards);
   if (names_listing(cards_name)) refuse(kCardsAreListing);
   if (recio::file_exists(output_name)) refuse(kOutputExists);
   if (names_listing(output_name)) refuse(kOutputIsListing);
-  files.vmt = &recio::open_records(output_name, recio::OpenMode::new_file);
+  files.vmt = recio::open_records(output_name, recio::OpenMode::new_file);
   if (recio::file_exists(kListingName))
     recio::close(recio::open_text(kListingName, recio::OpenMode::existing),
                  recio::Disposition::remove);
-  files.listing = &recio::open_text(kListingName, recio::OpenMode::new_file);
-  files.vehfact = &open_input("VEHFACT", kNoVehfact);
-  files.offnet = &open_input("OFFNET", kNoOffnet);
-  files.zfact = &open_input("ZFACT", kNoZfact);
-  files.hourpct = &open_input("MHOURPCT.FAC", kNoHourpct);
+  files.listing = recio::open_text(kListingName, recio::OpenMode::new_file);
+  files.vehfact = open_input("VEHFACT", kNoVehfact);
+  files.offnet = open_input("OFFNET", kNoOffnet);
+  files.zfact = open_input("ZFACT", kNoZfact);
+  files.hourpct = open_input("MHOURPCT.FAC", kNoHourpct);
   return files;
 }
 

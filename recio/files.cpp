@@ -99,23 +99,23 @@ bool file_exists(std::string_view typed) {
   return ::stat(std::string(name).c_str(), &st) == 0;
 }
 
-TextFile& open_text(std::string_view typed, OpenMode mode) {
+TextHandle open_text(std::string_view typed, OpenMode mode) {
   const std::string path = checked_path(file_name(typed));
   for (TextFile& f : g_text_files) {
     if (!f.is_open()) {
       f.open(open_fd(path, mode), path);
-      return f;
+      return TextHandle(f);
     }
   }
   fatal(Error::too_many_files, Op::open, path);
 }
 
-RecordFile& open_records(std::string_view typed, OpenMode mode) {
+RecordHandle open_records(std::string_view typed, OpenMode mode) {
   const std::string path = checked_path(file_name(typed));
   for (RecordFile& f : g_record_files) {
     if (!f.is_open()) {
       f.open(open_fd(path, mode), path);
-      return f;
+      return RecordHandle(f);
     }
   }
   fatal(Error::too_many_files, Op::open, path);
@@ -127,17 +127,6 @@ void close(TextFile& file, Disposition d) {
 
 void close(RecordFile& file, Disposition d) {
   if (file.is_open()) file.release(d);
-}
-
-void step_back(TextFile& file) {
-  if (!file.is_open() || file.writing_) return;
-  if (!file.step_back_one())
-    fatal(Error::read_failed, Op::backspace, file.name(), std::strerror(errno));
-}
-
-void step_back(TextChannel& channel) {
-  if (auto* file = dynamic_cast<TextFile*>(&channel)) return step_back(*file);
-  fatal(Error::backspace_console, Op::backspace, channel.name());
 }
 
 void close_all_files() {

@@ -12,6 +12,7 @@ namespace recio {
 
 void RecordFile::open(int fd, std::string_view name) {
   fd_ = fd;
+  ++opening_;
   name_.assign(name);
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
   length_ = next_ = 0;
@@ -53,13 +54,8 @@ void RecordFile::write_record(std::span<const std::byte> data) {
   }
   const std::byte* at = data.data();
   std::size_t left = data.size();
-  // A record of one segment that fits in the buffer goes in with one copy.
-  if (left >= 1 && left <= kSegment && kBuffer - length_ >= left + 2) {
-    unsigned char* to = buffer_.get() + length_;
-    to[0] = static_cast<unsigned char>(left);
-    std::memcpy(to + 1, at, left);
-    to[left + 1] = static_cast<unsigned char>(left);
-    length_ += left + 2;
+  if (unsigned char* to = segment_room(left)) {
+    std::memcpy(to, at, left);
     return;
   }
   while (left > kSegment) {
@@ -117,16 +113,9 @@ Status RecordFile::read_record(std::span<std::byte> data) {
     if (mark < 0) return end();
     if (mark != kFileMark) fatal(Error::not_record_file, Op::read, name_);
   }
-  // A one-segment record of exactly the items' size that lies whole in the
-  // buffer is taken with one copy.
-  const std::size_t m = data.size();
-  if (m >= 1 && m <= kSegment && length_ - next_ >= m + 2) {
-    const unsigned char* at = buffer_.get() + next_;
-    if (at[0] == m && at[m + 1] == m) {
-      std::memcpy(data.data(), at + 1, m);
-      next_ += m + 2;
-      return Status::ok;
-    }
+  if (const unsigned char* at = whole_segment(data.size())) {
+    std::memcpy(data.data(), at, data.size());
+    return Status::ok;
   }
   int length = get();
   if (length < 0 || length == kEndMark) return end();

@@ -1,11 +1,13 @@
+#include "text_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "files.h"
 #include "raw_io.h"
+#include "status.h"
 
 namespace recio {
 namespace {
@@ -16,6 +18,7 @@ constexpr std::size_t kCapacity = 2 * TextFile::kMaxRecord;
 
 void TextFile::open(int fd, std::string_view name) {
   fd_ = fd;
+  ++opening_;
   name_.assign(name);
   lines_.allocate(kCapacity);
   writing_ = false;
@@ -32,6 +35,11 @@ Status TextFile::next_record(std::string_view& record) {
   if (!got) return Status::end_of_file;
   ++record_number_;
   return Status::ok;
+}
+
+void TextFile::step_back() {
+  if (!is_open() || writing_) return;
+  if (!step_back_one()) fatal(Error::read_failed, Op::backspace, name_, std::strerror(errno));
 }
 
 // Moves back over the last line end and to the start of that record.

@@ -34,7 +34,7 @@ struct Region {
 // Every record of a VMT file.
 std::vector<recio::VmtRecord> records_of(const std::string& file) {
   std::vector<recio::VmtRecord> all;
-  recio::RecordFile& f = recio::open_records(file, recio::OpenMode::existing);
+  recio::RecordFile& f = *recio::open_records(file, recio::OpenMode::existing);
   recio::VmtRecord r;
   while (recio::read(f, r) == recio::Status::ok) all.push_back(r);
   recio::close(f);
@@ -99,7 +99,7 @@ TEST_P(Chain, NetinvThenEmisinv) {
   emisinv::reset_run();
   {
     recio::TextFile& seasonal =
-        recio::open_text(scratch.path("seasonal"), recio::OpenMode::existing);
+        *recio::open_text(scratch.path("seasonal"), recio::OpenMode::existing);
     MemoryChannel listing;
     emisinv::read_seasonal(seasonal, listing);
     recio::close(seasonal);

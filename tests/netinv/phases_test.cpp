@@ -14,13 +14,13 @@ namespace netinv::testing {
 namespace {
 
 void run_phases(const Scratch& s, const std::string& vmt_name) {
-  auto& vehfact = recio::open_text(s.path("VEHFACT"), recio::OpenMode::existing);
-  auto& offnet = recio::open_text(s.path("OFFNET"), recio::OpenMode::existing);
-  auto& hourpct = recio::open_text(s.path("MHOURPCT.FAC"), recio::OpenMode::existing);
-  auto& zfact = recio::open_text(s.path("ZFACT"), recio::OpenMode::existing);
-  auto& cards = recio::open_text(s.path("TRNPLN.IN"), recio::OpenMode::existing);
-  auto& listing = recio::open_text(s.path(vmt_name + ".prt"), recio::OpenMode::new_file);
-  auto& vmt = recio::open_records(s.path(vmt_name), recio::OpenMode::new_file);
+  auto& vehfact = *recio::open_text(s.path("VEHFACT"), recio::OpenMode::existing);
+  auto& offnet = *recio::open_text(s.path("OFFNET"), recio::OpenMode::existing);
+  auto& hourpct = *recio::open_text(s.path("MHOURPCT.FAC"), recio::OpenMode::existing);
+  auto& zfact = *recio::open_text(s.path("ZFACT"), recio::OpenMode::existing);
+  auto& cards = *recio::open_text(s.path("TRNPLN.IN"), recio::OpenMode::existing);
+  auto& listing = *recio::open_text(s.path(vmt_name + ".prt"), recio::OpenMode::new_file);
+  auto& vmt = *recio::open_records(s.path(vmt_name), recio::OpenMode::new_file);
   load_factor_tables({vehfact, offnet, hourpct, zfact}, listing);
   read_network(cards, listing);
   run_link_pass(listing, vmt);

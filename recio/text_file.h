@@ -1,0 +1,58 @@
+// A named text file: records ending in LF (a CR before the LF is not data),
+// written records ending in CR LF. The first write cuts the file at its
+// position and writes from there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "line_buffer.h"
+#include "open_mode.h"
+#include "text_channel.h"
+
+namespace recio {
+
+template <class File>
+class FileHandle;
+
+class TextFile final : public TextChannel {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  Status next_record(std::string_view& record) override;
+  void put_record(std::string_view record) override;
+  std::string_view name() const override { return name_; }
+  long record_number() const override { return record_number_; }
+  // Moves back over the last line end to the start of that record; nothing
+  // once the file is written to.
+  void step_back() override;
+  bool is_open() const { return fd_ >= 0; }
+  // Counts the openings of this slot, so that a handle can tell its own.
+  std::uint32_t opening() const { return opening_; }
+
+  // Longest record kept; the rest of a longer line is passed over.
+  static constexpr std::size_t kMaxRecord = 65536;
+
+ private:
+  friend FileHandle<TextFile> open_text(std::string_view, OpenMode);
+  friend void close(TextFile&, Disposition);
+  friend void close_all_files();
+  void open(int fd, std::string_view name);
+  void release(Disposition d);
+  bool flush(int fd);
+  bool step_back_one();
+  std::int64_t position() const { return lines_.offset + static_cast<std::int64_t>(lines_.next); }
+
+  int fd_ = -1;
+  std::uint32_t opening_ = 0;
+  std::string name_;
+  LineBuffer lines_;  // reading; once written to, the output buffer
+  bool writing_ = false;
+  long record_number_ = 0;
+};
+
+}  // namespace recio
