@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "file_handle.h"
+#include "file_id.h"
 #include "open_mode.h"
 #include "record_file.h"
 #include "text_channel.h"
@@ -17,6 +18,9 @@ using TextHandle = FileHandle<TextFile>;
 using RecordHandle = FileHandle<RecordFile>;
 
 bool file_exists(std::string_view name);
+// Which file the name leads to (links followed); not known() when there
+// is none.
+FileId file_id(std::string_view name);
 
 TextHandle open_text(std::string_view name, OpenMode mode);
 RecordHandle open_records(std::string_view name, OpenMode mode);

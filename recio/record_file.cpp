@@ -10,13 +10,21 @@
 
 namespace recio {
 
-void RecordFile::open(int fd, std::string_view name) {
-  fd_ = fd;
-  ++opening_;
+void RecordFile::prepare(std::string_view name) {
   name_.assign(name);
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
+}
+
+void RecordFile::attach(const OpenedFile& file) {
+  file_ = file;
+  ++opening_;
   length_ = next_ = 0;
-  started_ = at_end_ = written_ = input_eof_ = false;
+  started_ = at_end_ = written_ = failed_ = input_eof_ = false;
+}
+
+void RecordFile::write_failed(int error) {
+  failed_ = true;
+  fatal(Error::write_failed, Op::write, name_, std::strerror(error));
 }
 
 bool RecordFile::flush(int fd) {
@@ -28,9 +36,7 @@ bool RecordFile::flush(int fd) {
 void RecordFile::put(const void* bytes, std::size_t n) {
   const unsigned char* from = static_cast<const unsigned char*>(bytes);
   while (n > 0) {
-    if (length_ == kBuffer && !flush(fd_)) {
-      fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
-    }
+    if (length_ == kBuffer && !flush(file_.fd)) write_failed(errno);
     const std::size_t room = kBuffer - length_;
     const std::size_t step = n < room ? n : room;
     std::memcpy(buffer_.get() + length_, from, step);
@@ -42,11 +48,10 @@ void RecordFile::put(const void* bytes, std::size_t n) {
 
 void RecordFile::write_record(std::span<const std::byte> data) {
   if (!written_) {
+    if (!file_.writable) reopen_for_writing(file_, name_);
     // A file opened for reading and then written starts again from empty.
-    if (started_ || next_ > 0) {
-      if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
-        fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
-      }
+    if ((started_ || next_ > 0) && file_.regular) {
+      if (::ftruncate(file_.fd, 0) != 0 || ::lseek(file_.fd, 0, SEEK_SET) < 0) write_failed(errno);
     }
     length_ = next_ = 0;
     written_ = true;
@@ -74,7 +79,7 @@ void RecordFile::write_record(std::span<const std::byte> data) {
 int RecordFile::get() {
   if (next_ == length_) {
     if (input_eof_) return -1;
-    const long got = read_some(fd_, buffer_.get(), kBuffer);
+    const long got = read_some(file_.fd, buffer_.get(), kBuffer, file_.pipe);
     if (got < 0) fatal(Error::read_failed, Op::read, name_, std::strerror(errno));
     if (got == 0) {
       input_eof_ = true;
@@ -139,11 +144,13 @@ Status RecordFile::read_record(std::span<std::byte> data) {
 }
 
 void RecordFile::release(Disposition d) {
-  const int fd = fd_;
-  fd_ = -1;  // a fatal error while finishing must not come back here
+  const int fd = file_.fd;
+  file_.fd = -1;  // a fatal error while finishing must not come back here
   bool ok = true;
   int error = 0;
-  if (written_) {
+  // A file whose write failed lost records: no end mark may make it read
+  // as complete, and it is not tried again.
+  if (written_ && !failed_) {
     if (length_ == kBuffer) {
       ok = flush(fd);
       error = errno;
@@ -155,7 +162,7 @@ void RecordFile::release(Disposition d) {
     }
   }
   ::close(fd);
-  if (!ok) fatal(Error::write_failed, Op::write, name_, std::strerror(error));
+  if (!ok) write_failed(error);
   if (d == Disposition::remove && ::unlink(name_.c_str()) != 0) {
     fatal(Error::cannot_delete, Op::close, name_, std::strerror(errno));
   }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "file_id.h"
+#include "open_file.h"
 #include "open_mode.h"
 #include "status.h"
 
@@ -60,7 +62,9 @@ class RecordFile {
   }
 
   std::string_view name() const { return name_; }
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.fd >= 0; }
+  // Which file it is (device and inode).
+  FileId id() const { return file_.id; }
   // Counts the openings of this slot, so that a handle can tell its own.
   std::uint32_t opening() const { return opening_; }
 
@@ -73,7 +77,10 @@ class RecordFile {
   friend FileHandle<RecordFile> open_records(std::string_view, OpenMode);
   friend void close(RecordFile&, Disposition);
   friend void close_all_files();
-  void open(int fd, std::string_view name);
+  // Takes the name and the buffer (may throw std::bad_alloc), before the
+  // file is opened; then the descriptor.
+  void prepare(std::string_view name);
+  void attach(const OpenedFile& file);
 
   // The one-segment fast path, both ways. Where the m data bytes of a
   // record go when it is one segment that fits in the buffer after the file
@@ -98,12 +105,13 @@ class RecordFile {
   void release(Disposition d);
   void put(const void* bytes, std::size_t n);
   bool flush(int fd);
+  [[noreturn]] void write_failed(int error);
   bool skip(std::size_t n);
   // Next byte of the file, or -1 at its end.
   int get();
   std::size_t get_bytes(std::byte* to, std::size_t n);
 
-  int fd_ = -1;
+  OpenedFile file_;
   std::uint32_t opening_ = 0;
   std::string name_;
   std::unique_ptr<unsigned char[]> buffer_;
@@ -112,6 +120,7 @@ class RecordFile {
   bool started_ = false;    // reading: the file mark was tested
   bool at_end_ = false;     // reading: end-of-file status was returned
   bool written_ = false;    // a record was written since the open
+  bool failed_ = false;     // a write failed: no further write, no end mark
   bool input_eof_ = false;
 
   static constexpr std::size_t kBuffer = 1 << 16;

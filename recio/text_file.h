@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "file_id.h"
 #include "line_buffer.h"
+#include "open_file.h"
 #include "open_mode.h"
 #include "text_channel.h"
 
@@ -30,7 +32,9 @@ class TextFile final : public TextChannel {
   // Moves back over the last line end to the start of that record; nothing
   // once the file is written to.
   void step_back() override;
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.fd >= 0; }
+  // Which file it is (device and inode).
+  FileId id() const { return file_.id; }
   // Counts the openings of this slot, so that a handle can tell its own.
   std::uint32_t opening() const { return opening_; }
 
@@ -41,17 +45,22 @@ class TextFile final : public TextChannel {
   friend FileHandle<TextFile> open_text(std::string_view, OpenMode);
   friend void close(TextFile&, Disposition);
   friend void close_all_files();
-  void open(int fd, std::string_view name);
+  // Takes the name and the buffer (may throw std::bad_alloc), before the
+  // file is opened; then the descriptor.
+  void prepare(std::string_view name);
+  void attach(const OpenedFile& file);
   void release(Disposition d);
   bool flush(int fd);
+  [[noreturn]] void write_failed(int error);
   bool step_back_one();
   std::int64_t position() const { return lines_.offset + static_cast<std::int64_t>(lines_.next); }
 
-  int fd_ = -1;
+  OpenedFile file_;
   std::uint32_t opening_ = 0;
   std::string name_;
   LineBuffer lines_;  // reading; once written to, the output buffer
   bool writing_ = false;
+  bool failed_ = false;  // a write failed: nothing more is written
   long record_number_ = 0;
 };
 
