@@ -92,7 +92,7 @@ RunFiles set_up_files() {
   if (names_listing(output_name)) refuse(kOutputIsListing);
   files.vmt = recio::open_records(output_name, recio::OpenMode::new_file);
   if (recio::file_exists(kListingName))
-    recio::close(recio::open_text(kListingName, recio::OpenMode::existing),
+    recio::close(*recio::open_text(kListingName, recio::OpenMode::existing),
                  recio::Disposition::remove);
   files.listing = recio::open_text(kListingName, recio::OpenMode::new_file);
   files.vehfact = open_input("VEHFACT", kNoVehfact);
