@@ -7,19 +7,20 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "console.h"
+#include "out_of_memory.h"
 #include "raw_io.h"
 
 namespace recio {
 namespace {
 
 constexpr int kMaxOpenFiles = 61;
-constexpr std::size_t kMaxName = 259;
+constexpr std::size_t kMaxName = FileName::kMax;
 
-std::array<TextFile, kMaxOpenFiles> g_text_files;
-std::array<RecordFile, kMaxOpenFiles> g_record_files;
+// Made before anything runs: even a report at start-up finds them closed.
+constinit std::array<TextFile, kMaxOpenFiles> g_text_files;
+constinit std::array<RecordFile, kMaxOpenFiles> g_record_files;
 
 int open_count() {
   int n = 0;
@@ -43,7 +44,7 @@ FileId id_of(const struct stat& st) {
 }
 
 // What the descriptor is; a directory is refused.
-OpenedFile described(int fd, bool writable, const std::string& path) {
+OpenedFile described(int fd, bool writable, const FileName& path) {
   OpenedFile f;
   f.fd = fd;
   f.writable = writable;
@@ -60,7 +61,7 @@ OpenedFile described(int fd, bool writable, const std::string& path) {
   return f;
 }
 
-[[noreturn]] void open_refused(const std::string& path) {
+[[noreturn]] void open_refused(const FileName& path) {
   if (errno == ENOENT || errno == ENOTDIR) fatal(Error::no_such_file, Op::open, path);
   if (errno == EISDIR) fatal(Error::is_directory, Op::open, path);
   fatal(Error::cannot_open, Op::open, path, std::strerror(errno));
@@ -70,7 +71,7 @@ OpenedFile described(int fd, bool writable, const std::string& path) {
 // has the program as its reader and not also as a writer of it (its end
 // comes when its writers leave). Opening does not wait for a pipe's
 // writer; its first read does.
-OpenedFile open_to_read(const std::string& path) {
+OpenedFile open_to_read(const FileName& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) open_refused(path);
   OpenedFile f = described(fd, false, path);
@@ -80,13 +81,13 @@ OpenedFile open_to_read(const std::string& path) {
 
 // An existing file the program is to write: opened for reading and
 // writing, and refused at the open when it cannot be written.
-OpenedFile open_to_write(const std::string& path) {
+OpenedFile open_to_write(const FileName& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) open_refused(path);
   return described(fd, true, path);
 }
 
-OpenedFile create_new(const std::string& path) {
+OpenedFile create_new(const FileName& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) {
@@ -101,7 +102,7 @@ OpenedFile create_new(const std::string& path) {
   return described(fd, true, path);
 }
 
-OpenedFile open_file(const std::string& path, OpenMode mode) {
+OpenedFile open_file(const FileName& path, OpenMode mode) {
   fill_standard_descriptors();  // before any file takes a free descriptor
   switch (mode) {
     case OpenMode::existing:
@@ -128,7 +129,7 @@ File& free_slot(std::array<File, N>& slots, std::string_view name) {
 
 }  // namespace
 
-void reopen_for_writing(OpenedFile& file, const std::string& path) {
+void reopen_for_writing(OpenedFile& file, const FileName& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) fatal(Error::cannot_open, Op::write, path, std::strerror(errno));
   struct stat st {};
@@ -153,26 +154,29 @@ bool file_exists(std::string_view typed) {
   const std::string_view name = file_name(typed);
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
   if (is_open_name(name)) return true;
+  FileName path;
+  path.assign(name);
   struct stat st {};
-  return ::stat(std::string(name).c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0;
 }
 
 FileId file_id(std::string_view typed) {
   const std::string_view name = file_name(typed);
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  FileName path;
+  path.assign(name);
   struct stat st {};
-  if (name.empty() || name.find('\0') != std::string_view::npos ||
-      ::stat(std::string(name).c_str(), &st) != 0)
-    return {};
+  if (::stat(path.c_str(), &st) != 0) return {};
   return id_of(st);
 }
 
 TextHandle open_text(std::string_view typed, OpenMode mode) {
   const std::string_view name = file_name(typed);
   TextFile& f = free_slot(g_text_files, name);
-  try {
-    f.prepare(name);  // memory first: nothing is created when there is none
-  } catch (const std::bad_alloc&) {
-    fatal(Error::no_memory, Op::open, name);
+  {
+    // Memory first: nothing is created when there is none.
+    const OpeningFile opening(name);
+    if (!f.prepare(name)) fatal(Error::no_memory, Op::open, name);
   }
   f.attach(open_file(f.name_, mode));
   return TextHandle(f);
@@ -181,10 +185,9 @@ TextHandle open_text(std::string_view typed, OpenMode mode) {
 RecordHandle open_records(std::string_view typed, OpenMode mode) {
   const std::string_view name = file_name(typed);
   RecordFile& f = free_slot(g_record_files, name);
-  try {
-    f.prepare(name);
-  } catch (const std::bad_alloc&) {
-    fatal(Error::no_memory, Op::open, name);
+  {
+    const OpeningFile opening(name);
+    if (!f.prepare(name)) fatal(Error::no_memory, Op::open, name);
   }
   f.attach(open_file(f.name_, mode));
   return RecordHandle(f);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace recio {
@@ -20,10 +21,15 @@ struct LineBuffer {
   bool eof = false;          // nothing after the bytes held
   bool skip_rest = false;    // the last line was cut: pass over to its LF
 
-  // Its bytes on the heap (may throw std::bad_alloc), or in `storage`.
-  void allocate(std::size_t size) {
-    if (!owned_ || capacity != size) owned_ = std::make_unique<char[]>(size);
+  // Its bytes on the heap (false when there is no memory for them), or in
+  // `storage`.
+  bool allocate(std::size_t size) {
+    if (!owned_ || capacity != size) {
+      owned_.reset(new (std::nothrow) char[size]);
+      if (!owned_) return false;
+    }
     use(owned_.get(), size);
+    return true;
   }
   void use(char* storage, std::size_t size) {
     bytes = storage;

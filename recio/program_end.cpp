@@ -90,7 +90,7 @@ std::string_view explanation(Error e) {
     case Error::bad_file_name:
       return "file name holds a character no name may hold";
     case Error::no_memory:
-      return "not enough memory to open the file";
+      return "not enough memory";
     case Error::read_failed:
       return "the system refused the read";
     case Error::write_failed:

@@ -5,14 +5,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "raw_io.h"
 
 namespace recio {
 
-void RecordFile::prepare(std::string_view name) {
+bool RecordFile::prepare(std::string_view name) {
   name_.assign(name);
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
+  if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBuffer]);
+  return buffer_ != nullptr;
 }
 
 void RecordFile::attach(const OpenedFile& file) {

@@ -77,9 +77,9 @@ class RecordFile {
   friend FileHandle<RecordFile> open_records(std::string_view, OpenMode);
   friend void close(RecordFile&, Disposition);
   friend void close_all_files();
-  // Takes the name and the buffer (may throw std::bad_alloc), before the
-  // file is opened; then the descriptor.
-  void prepare(std::string_view name);
+  // Takes the name and the buffer before the file is opened (false when
+  // there is no memory for the buffer); then the descriptor.
+  bool prepare(std::string_view name);
   void attach(const OpenedFile& file);
 
   // The one-segment fast path, both ways. Where the m data bytes of a
@@ -113,7 +113,7 @@ class RecordFile {
 
   OpenedFile file_;
   std::uint32_t opening_ = 0;
-  std::string name_;
+  FileName name_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t length_ = 0;  // bytes in the buffer
   std::size_t next_ = 0;    // next byte to read

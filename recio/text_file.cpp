@@ -16,9 +16,9 @@ constexpr std::size_t kCapacity = 2 * TextFile::kMaxRecord;
 
 }  // namespace
 
-void TextFile::prepare(std::string_view name) {
+bool TextFile::prepare(std::string_view name) {
   name_.assign(name);
-  lines_.allocate(kCapacity);
+  return lines_.allocate(kCapacity);
 }
 
 void TextFile::attach(const OpenedFile& file) {

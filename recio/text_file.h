@@ -45,9 +45,9 @@ class TextFile final : public TextChannel {
   friend FileHandle<TextFile> open_text(std::string_view, OpenMode);
   friend void close(TextFile&, Disposition);
   friend void close_all_files();
-  // Takes the name and the buffer (may throw std::bad_alloc), before the
-  // file is opened; then the descriptor.
-  void prepare(std::string_view name);
+  // Takes the name and the buffer before the file is opened (false when
+  // there is no memory for the buffer); then the descriptor.
+  bool prepare(std::string_view name);
   void attach(const OpenedFile& file);
   void release(Disposition d);
   bool flush(int fd);
@@ -57,7 +57,7 @@ class TextFile final : public TextChannel {
 
   OpenedFile file_;
   std::uint32_t opening_ = 0;
-  std::string name_;
+  FileName name_;
   LineBuffer lines_;  // reading; once written to, the output buffer
   bool writing_ = false;
   bool failed_ = false;  // a write failed: nothing more is written
