@@ -53,11 +53,28 @@ const std::string& work_dir() {
   static const std::string dir = [] {
     const std::string d = fuzz::scratch_path("work");
     fs::create_directory(d);
-    if (::chdir(d.c_str()) != 0) std::abort();
     return d;
   }();
   return dir;
 }
+
+// The names typed are taken in the working directory: the run goes there
+// and comes back, for libFuzzer's own paths are relative to where it was.
+class InWorkDir {
+ public:
+  InWorkDir() : back_(::open(".", O_RDONLY | O_DIRECTORY)) {
+    if (back_ < 0 || ::chdir(work_dir().c_str()) != 0) std::abort();
+  }
+  ~InWorkDir() {
+    if (::fchdir(back_) != 0) std::abort();
+    ::close(back_);
+  }
+  InWorkDir(const InWorkDir&) = delete;
+  InWorkDir& operator=(const InWorkDir&) = delete;
+
+ private:
+  int back_;
+};
 
 // Standard input reads `typed`, from its start; the console forgets what it
 // held.
@@ -81,18 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& dir = work_dir();
   for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
   for (const auto& [name, bytes] : kInputs) {
-    FILE* f = std::fopen(name.c_str(), "wb");
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
     if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
     std::fclose(f);
   }
   type_in(typed);
 
-  fuzz::run([&] {
-    if (netinv_run)
-      (void)netinv::set_up_files();
-    else
-      (void)emisinv::open_files(emisinv::ask_file_names());
-  });
+  {
+    const InWorkDir here;
+    fuzz::run([&] {
+      if (netinv_run)
+        (void)netinv::set_up_files();
+      else
+        (void)emisinv::open_files(emisinv::ask_file_names());
+    });
+  }
 
   for (const auto& [name, bytes] : kInputs) {
     if (netinv_run ? name == "INVENT.PRT" : !emisinv_input(name)) continue;
