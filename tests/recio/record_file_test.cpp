@@ -203,5 +203,20 @@ TEST_F(RecordFileTest, FatalErrorStillWritesTheEndMark) {
   EXPECT_EQ(back.status, 0);
 }
 
+// A file whose write failed lost records: it gets no further write, so no
+// end mark follows the cut and the run has one report, not one more for
+// the same file at its close.
+TEST_F(RecordFileTest, FailedWriteLeavesTheFileCutWithOneReport) {
+  const auto r = test_support::run_child(RECIO_PROBE, {"newrec:out.vmt:6000", "stop"}, "", dir_,
+                                         false, {.file_size = 1000});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "\r\nrun-time error F6402: WRITE(out.vmt)\r\n- the disk did not accept the write (File "
+            "too large)\r\n");
+  const Bytes b = slurp(path("out.vmt"));
+  ASSERT_EQ(b.size(), 1000u);
+  EXPECT_NE(b.back(), 0x82);
+}
+
 }  // namespace
 }  // namespace recio

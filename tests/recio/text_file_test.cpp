@@ -108,6 +108,18 @@ TEST_F(TextFileTest, WritingReplacesOldContentAndEndsRecordsWithCrLf) {
   EXPECT_EQ(slurp(path("out")), "1PAGE\r\n1PAGE\r\n1PAGE\r\n\r\n\r\n");
 }
 
+// Opened as existing, a file is opened for reading only; written to, it is
+// opened again for writing and cut where the reading stood.
+TEST_F(TextFileTest, AFileOpenedToReadIsOpenedForWritingWhenWrittenTo) {
+  spit(path("cards"), "one\ntwo\nthree\n");
+  TextFile& f = *open_text(path("cards"), OpenMode::existing);
+  std::array<char, 3> text{};
+  ASSERT_EQ(read(f, RecordLayout("A3"), text), Status::ok);
+  write(f, RecordLayout("'X'"));
+  close(f);
+  EXPECT_EQ(slurp(path("cards")), "one\nX\r\n");
+}
+
 TEST_F(TextFileTest, OpenModesAndDeletion) {
   EXPECT_FALSE(file_exists(path("fresh")));
   TextFile& made = *open_text(path("fresh"), OpenMode::new_file);
