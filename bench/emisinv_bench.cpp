@@ -71,7 +71,7 @@ struct RecordsFile {
   std::string name = "bench-" + std::to_string(::getpid()) + "-pass.vmt";
   std::vector<VmtRecord> records = netinv_like_records(4000);
   RecordsFile() {
-    recio::RecordFile& out = recio::open_records(name, recio::OpenMode::new_file);
+    recio::RecordFile& out = *recio::open_records(name, recio::OpenMode::new_file);
     for (const VmtRecord& r : records) vmtrecord::write(out, r);
     recio::close(out);
   }
@@ -90,7 +90,7 @@ void pass_file(benchmark::State& state, emisinv::RecordObserver* observer) {
   NoListing listing;
   for (auto _ : state) {
     run->sums = {};
-    recio::RecordFile& in = recio::open_records(file.name, recio::OpenMode::existing);
+    recio::RecordFile& in = *recio::open_records(file.name, recio::OpenMode::existing);
     emisinv::run_vmt_pass(in, run->seasonal, run->factors, run->sums, run->flags, listing,
                           observer);
     recio::close(in);

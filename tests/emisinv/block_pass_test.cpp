@@ -179,7 +179,7 @@ class BlockPass : public testing::Test {
   void pass(const std::vector<VmtRecord>& records) {
     scratch.write("vmt.dat", test_support::vmt_file(records));
     recio::RecordFile& file =
-        recio::open_records(scratch.path("vmt.dat"), recio::OpenMode::existing);
+        *recio::open_records(scratch.path("vmt.dat"), recio::OpenMode::existing);
     emisinv::run_vmt_pass(file, by_file->seasonal, by_file->factors, by_file->sums, by_file->flags,
                           file_lines, file_log);
     recio::close(file);

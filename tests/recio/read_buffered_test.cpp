@@ -53,12 +53,12 @@ std::vector<int> read_all(RecordFile& f, std::size_t most, std::size_t* buffered
 }
 
 TEST_F(ReadBuffered, RecordsAcrossManyBuffersComeOutInOrder) {
-  RecordFile& out = open_records(path("many"), OpenMode::new_file);
+  RecordFile& out = *open_records(path("many"), OpenMode::new_file);
   constexpr int kRecords = 12000;  // about 2.6 buffers of 64 KiB
   for (int i = 0; i < kRecords; ++i) vmtrecord::write(out, numbered(i));
   close(out);
 
-  RecordFile& in = open_records(path("many"), OpenMode::existing);
+  RecordFile& in = *open_records(path("many"), OpenMode::existing);
   const unsigned char* first = nullptr;
   EXPECT_EQ(in.read_buffered(kSize, 100, first), 0u);  // the file mark is not yet read
   std::size_t buffered = 0;
@@ -71,7 +71,7 @@ TEST_F(ReadBuffered, RecordsAcrossManyBuffersComeOutInOrder) {
 }
 
 TEST_F(ReadBuffered, StopsAtRecordsOfOtherSizesAndBadFrames) {
-  RecordFile& out = open_records(path("mixed"), OpenMode::new_file);
+  RecordFile& out = *open_records(path("mixed"), OpenMode::new_file);
   for (int i = 0; i < 20; ++i) vmtrecord::write(out, numbered(i));
   std::vector<std::byte> big(300, std::byte{1});
   out.write_record(big);  // read() reads its first 12 bytes
@@ -80,7 +80,7 @@ TEST_F(ReadBuffered, StopsAtRecordsOfOtherSizesAndBadFrames) {
   out.write_record(small);  // too short: read() stops the program
   close(out);
 
-  RecordFile& in = open_records(path("mixed"), OpenMode::existing);
+  RecordFile& in = *open_records(path("mixed"), OpenMode::existing);
   VmtRecord r;
   ASSERT_EQ(vmtrecord::read(in, r), Status::ok);
   const unsigned char* first = nullptr;
@@ -98,7 +98,7 @@ TEST_F(ReadBuffered, StopsAtRecordsOfOtherSizesAndBadFrames) {
 }
 
 TEST_F(ReadBuffered, RecordWithAWrongTrailingByteIsLeftToRead) {
-  RecordFile& out = open_records(path("trailer"), OpenMode::new_file);
+  RecordFile& out = *open_records(path("trailer"), OpenMode::new_file);
   for (int i = 0; i < 40; ++i) vmtrecord::write(out, numbered(i));
   close(out);
   // The trailing length byte of record 25 (counting from 0) made 13.
@@ -107,7 +107,7 @@ TEST_F(ReadBuffered, RecordWithAWrongTrailingByteIsLeftToRead) {
   f.put(13);
   f.close();
 
-  RecordFile& in = open_records(path("trailer"), OpenMode::existing);
+  RecordFile& in = *open_records(path("trailer"), OpenMode::existing);
   VmtRecord r;
   ASSERT_EQ(vmtrecord::read(in, r), Status::ok);
   const unsigned char* first = nullptr;
