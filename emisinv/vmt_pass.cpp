@@ -134,7 +134,7 @@ template <bool kObserved>
 // summed once, in the county total row, and copied to the state rows at the
 // end of the pass. The pass is taken this way only when the three rows
 // agree at its start (they do in every run: all sums start at zero).
-constexpr int kBlock = 512;
+constexpr int kBlock = 1024;
 constexpr std::size_t kFramed = vmtrecord::kVmtRecordBytes + 2;  // length byte, data, length byte
 
 std::int16_t int16_at(const unsigned char* b) {
