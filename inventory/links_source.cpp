@@ -1,0 +1,166 @@
+#include "inventory/links_source.h"
+
+#include <memory>
+
+#include "netinv/factor_tables.h"
+#include "netinv/link_observer.h"
+#include "netinv/link_pass.h"
+#include "netinv/network.h"
+#include "netinv/run_state.h"
+#include "recio/files.h"
+#include "recio/text_channel.h"
+#include "vmtrecord/vmt_record.h"
+
+namespace inventory {
+
+namespace {
+
+// The listing nobody reads.
+class DiscardedListing final : public recio::TextChannel {
+ public:
+  recio::Status next_record(std::string_view& record) override {
+    record = {};
+    return recio::Status::end_of_file;
+  }
+  void put_record(std::string_view) override {}
+  std::string_view name() const override { return "INVENT.PRT (discarded)"; }
+};
+
+RowReason reason_of(netinv::LinkReason r) {
+  using netinv::LinkReason;
+  switch (r) {
+    case LinkReason::none:
+      return RowReason::none;
+    case LinkReason::no_lanes:
+      return RowReason::no_lanes;
+    case LinkReason::no_volume:
+      return RowReason::no_volume;
+    case LinkReason::facility_range:
+      return RowReason::facility_range;
+    case LinkReason::centroid_connector:
+      return RowReason::centroid_connector;
+    case LinkReason::area_type_range:
+      return RowReason::area_type_range;
+    case LinkReason::zone_range:
+      return RowReason::zone_range;
+    case LinkReason::node_without_card:
+      return RowReason::node_without_card;
+    case LinkReason::too_many_grid_lines:
+      return RowReason::too_many_grid_lines;
+    case LinkReason::far_off_grid:
+      return RowReason::far_off_grid;
+    case LinkReason::fourth_county:
+      return RowReason::fourth_county;
+  }
+  return RowReason::none;
+}
+
+RowStatus status_of(netinv::LinkStatus s) {
+  switch (s) {
+    case netinv::LinkStatus::accepted:
+      return RowStatus::accepted;
+    case netinv::LinkStatus::bypassed:
+      return RowStatus::bypassed;
+    case netinv::LinkStatus::stopped:
+      return RowStatus::stopped;
+  }
+  return RowStatus::bypassed;
+}
+
+// Turns what the network input and the link pass report into rows.
+class RowCollector final : public netinv::LinkObserver {
+ public:
+  RowCollector(LinkCollection& out, const netinv::Network& network)
+      : out_(out), network_(network) {}
+
+  void on_link_record(const netinv::LinkRead& read) override {
+    LinkRow row;
+    row.record = read.line;
+    const netinv::Link& l = *read.as_read;
+    row.anode = l.anode;
+    row.bnode = l.bnode;
+    row.facility_read = l.facility;
+    row.area = l.area;
+    row.zone = l.zone;
+    row.lanes = l.lanes;
+    row.distance = l.distance;
+    row.volume = l.volume;
+    switch (read.storage) {
+      case netinv::LinkStorage::stored:
+        row.stored = true;
+        row_of_[read.index] = static_cast<int>(out_.rows.size());
+        break;
+      case netinv::LinkStorage::dropped:
+        row.status = RowStatus::dropped;
+        break;
+      case netinv::LinkStorage::not_stored:
+        row.status = RowStatus::not_stored;
+        break;
+    }
+    out_.rows.push_back(row);
+  }
+
+  bool read_past_full_table() override { return true; }
+
+  void on_record(int index, const vmtrecord::VmtRecord& r) override {
+    LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[index])];
+    row.pvmt += r.pvmt;
+    // VMT / speed = (PVMT / 100) / (PSPED / 100).
+    if (r.psped > 0) row.vehicle_hours += static_cast<double>(r.pvmt) / r.psped;
+    if (r.pvmt > 0) {
+      const vmtrecord::VmtFields f = vmtrecord::decode(r);
+      if (f.east >= 1 && f.east <= 35 && f.north >= 1 && f.north <= 45)
+        out_.travel.cell[f.east][f.north] = true;
+    }
+  }
+
+  void on_link_fate(const netinv::LinkFate& fate) override {
+    LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[fate.index])];
+    const netinv::Link& stored = network_.links[fate.index];
+    row.facility = stored.facility;
+    row.capacity = stored.capacity;
+    row.status = status_of(fate.status);
+    row.reason = reason_of(fate.reason);
+    row.derived = fate.county != 0;
+    row.factored_volume = fate.factored_volume;
+    row.county = static_cast<std::int8_t>(fate.county);
+    row.state = static_cast<std::int8_t>(fate.state);
+    row.fclass = static_cast<std::int8_t>(fate.fclass);
+    row.segments = fate.segments != nullptr ? fate.segments->nseg : 0;
+    row.cells_outside = fate.cells_outside;
+    row.records = fate.records;
+    row.has_a = row.has_b = fate.has_ends;
+    row.ax = fate.a_east_km;
+    row.ay = fate.a_north_km;
+    row.bx = fate.b_east_km;
+    row.by = fate.b_north_km;
+  }
+
+ private:
+  LinkCollection& out_;
+  const netinv::Network& network_;
+  int row_of_[netinv::kMaxLinks] = {};
+};
+
+}  // namespace
+
+void collect_links(std::string_view cards, LinkCollection& out) {
+  auto run = std::make_unique<netinv::RunState>();
+  DiscardedListing listing;
+  netinv::load_factor_tables({recio::open_text("VEHFACT", recio::OpenMode::existing),
+                              recio::open_text("OFFNET", recio::OpenMode::existing),
+                              recio::open_text("MHOURPCT.FAC", recio::OpenMode::existing),
+                              recio::open_text("ZFACT", recio::OpenMode::existing)},
+                             listing, run->factors);
+  auto collector = std::make_unique<RowCollector>(out, run->network);
+  out.rows.clear();
+  out.rows.reserve(netinv::kMaxLinks + netinv::kMaxLinks / 8);
+  netinv::read_network(recio::open_text(cards, recio::OpenMode::existing), listing, run->network,
+                       collector.get());
+  // The records go nowhere; the observer sees each one as it is written.
+  recio::RecordFile& vmt = recio::open_records("/dev/null", recio::OpenMode::existing);
+  run->counts =
+      netinv::run_link_pass(run->network, run->factors, run->cells, listing, vmt, collector.get());
+}
+
+}  // namespace inventory
