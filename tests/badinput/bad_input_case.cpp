@@ -10,6 +10,12 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+std::string lines(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) text += r + "\n";
+  return text;
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << "no \"" << from << "\" to replace";
@@ -40,7 +46,7 @@ void run_case(const std::string& binary, const Case& c, Files files,
   if (c.prepare) c.prepare(s);
   const Snapshot before = s.snapshot();
 
-  const RunResult r = s.run(binary, c.replies.empty() ? usual_replies : c.replies, c.limits);
+  const RunResult r = s.run(binary, {}, c.replies.empty() ? usual_replies : c.replies, c.limits);
 
   EXPECT_EQ(r.status, c.status) << "standard output:\n" << r.out << "\nstandard error:\n" << r.err;
   std::size_t at = 0;

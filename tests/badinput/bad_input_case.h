@@ -15,6 +15,12 @@
 
 namespace badinput {
 
+using test_support::can_run_unprivileged;
+using test_support::Limits;
+using test_support::RunResult;
+using test_support::Scratch;
+using test_support::Snapshot;
+
 // Input files by name.
 using Files = std::map<std::string, std::string>;
 
@@ -45,6 +51,9 @@ inline std::string case_name(const Case& c) { return c.name; }
 std::string replaced(std::string text, const std::string& from, const std::string& to);
 
 bool contains(const std::string& text, const std::string& part);
+
+// Lines joined as the records of a text file, each ending in LF.
+std::string lines(const std::vector<std::string>& records);
 
 // Bytes that are no text: a fixed pseudo-random run of `n` bytes.
 std::string garbage(std::size_t n, unsigned seed);

@@ -5,21 +5,17 @@
 #include <string>
 
 #include "bad_input_case.h"
+#include "hour_factors.h"
 
 namespace badinput {
 namespace {
+
+using test_support::hour_record;
 
 const std::string kReplies = "TRNPLN.IN\nout.vmt\n";
 const std::string kStop = "Stop - Program terminated.\r\n";
 const std::string kLink1 = " 2001 20021 100 3000       3 2 116000 10000";
 const std::string kLink2 = " 2002 20011 100 3000       3 2 116000 10000";
-
-std::string hour_record(int fclass) {
-  std::string r = std::to_string(fclass) + " 1 ";
-  for (int h = 1; h <= 24; ++h)
-    r += h == 3 ? "   0.0" : h == 8 ? "  10.0" : h == 17 ? "  12.0" : "   2.0";
-  return r;
-}
 
 // Two nodes and two links in county 5, with every factor file: 72 VMT
 // records (48 of the links, 24 off the network) and a listing of 635 bytes.
@@ -29,7 +25,7 @@ Files good_region() {
                            "N 2002      30100      72050", "$LINKS", kLink1, kLink2})},
       {"VEHFACT", lines({"         1         1       1.0       1.0"})},
       {"OFFNET", lines({"    5           3.2"})},
-      {"MHOURPCT.FAC", lines({hour_record(1), hour_record(2), hour_record(3)})},
+      {"MHOURPCT.FAC", hour_record(1, 1) + hour_record(2, 1) + hour_record(3, 1)},
       {"ZFACT", lines({"    1       1.0"})},
   };
 }
@@ -285,7 +281,7 @@ std::vector<Case> cases() {
   add({.name = "MhourpctCutInARecord",
        .spoil =
            [](Files& fs) {
-             fs["MHOURPCT.FAC"] = hour_record(1) + "\n" + hour_record(2).substr(0, 40);
+             fs["MHOURPCT.FAC"] = hour_record(1, 1) + hour_record(2, 1).substr(0, 40);
            },
        .status = 0,
        .console = {kStop},
@@ -425,7 +421,7 @@ TEST(NetinvListingName, ControlCardFileNamedLikeTheListingIsKept) {
   Files files = good_region();
   files["INVENT.PRT"] = files["TRNPLN.IN"];
   for (const auto& [name, content] : files) s.write(name, content);
-  const RunResult r = s.run(NETINV_BINARY, "INVENT.PRT\nout.vmt\n");
+  const RunResult r = s.run(NETINV_BINARY, {}, "INVENT.PRT\nout.vmt\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(s.read("INVENT.PRT"), files["INVENT.PRT"]) << "the control-card file was replaced";
 }

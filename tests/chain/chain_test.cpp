@@ -18,6 +18,8 @@
 namespace emisinv_test {
 namespace {
 
+using test_support::MemoryChannel;
+
 const std::string kNetinv = NETINV_PATH;
 const std::string kEmisinv = EMISINV_PATH;
 const std::string kGenregion = GENREGION_PATH;

@@ -10,6 +10,8 @@
 namespace emisinv_test {
 namespace {
 
+using test_support::MemoryChannel;
+
 class EmissionFactors : public testing::Test {
  protected:
   void SetUp() override {

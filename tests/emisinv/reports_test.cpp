@@ -13,6 +13,8 @@
 namespace emisinv_test {
 namespace {
 
+using test_support::MemoryChannel;
+
 class Reports : public testing::Test {
  protected:
   void SetUp() override {

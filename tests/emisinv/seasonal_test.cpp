@@ -7,6 +7,8 @@
 namespace emisinv_test {
 namespace {
 
+using test_support::MemoryChannel;
+
 class Seasonal : public testing::Test {
  protected:
   void SetUp() override { reset_run(); }

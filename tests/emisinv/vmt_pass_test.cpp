@@ -12,6 +12,7 @@ namespace emisinv_test {
 namespace {
 
 using recio::VmtRecord;
+using test_support::MemoryChannel;
 
 // Loads the five areas with CO 10.0, NMHC 1.0 and NOX 2.0 g/mile at every
 // speed, except that speed 10 has no factors at all.

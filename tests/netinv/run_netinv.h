@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hour_factors.h"
 #include "recio/vmt_record.h"
 #include "scratch.h"
 #include "vmt_bytes.h"
@@ -56,10 +57,9 @@ struct Region {
   void write_to(const Scratch& s) const;
 };
 
-// Hourly factors used by the small regions of the tests: 2 percent in
-// every hour but hour 3 (0), hour 8 (10) and hour 17 (12); 64 in all.
-float test_hour_percent(int hour);
-std::string hour_record(int fclass, int area);
+// Hourly factors used by the small regions of the tests.
+using test_support::hour_record;
+using test_support::test_hour_percent;
 
 // Factor files for the small test networks: one OFFNET total (county 5,
 // 3.2 thousand), hourly factors for every class at area type 1, no

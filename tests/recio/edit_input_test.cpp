@@ -12,7 +12,7 @@
 namespace recio {
 namespace {
 
-using testing::MemoryChannel;
+using test_support::MemoryChannel;
 
 TEST(ReadInteger, Fields) {
   struct {

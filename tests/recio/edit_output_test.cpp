@@ -96,7 +96,7 @@ TEST(AEdit, WidthAgainstTextLength) {
   EXPECT_EQ(narrow, "ALP");
 }
 
-using testing::MemoryChannel;
+using test_support::MemoryChannel;
 
 TEST(Write, RecordsUnderLayouts) {
   struct Case {

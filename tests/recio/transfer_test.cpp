@@ -7,7 +7,7 @@
 namespace recio {
 namespace {
 
-using testing::MemoryChannel;
+using test_support::MemoryChannel;
 
 TEST(Transfer, AFieldEditThatDoesNotSuitTheItemIsFatal) {
   MemoryChannel in({"   12"});

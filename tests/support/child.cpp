@@ -1,20 +1,37 @@
 #include "child.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace test_support {
 namespace {
 
+constexpr uid_t kNobody = 65534;
+
+bool become_nobody() {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& directory) {
+                             const std::string& directory, const Limits& limits) {
   if (::chdir(directory.c_str()) != 0) std::_Exit(126);
+  std::signal(SIGPIPE, SIG_DFL);  // the test process ignores it; the program must not
+  if (limits.file_size >= 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: a write past the limit fails
+    const rlimit r{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
+    if (::setrlimit(RLIMIT_FSIZE, &r) != 0) std::_Exit(126);
+  }
+  if (limits.unprivileged && ::geteuid() == 0 && !become_nobody()) std::_Exit(126);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -87,7 +104,11 @@ void pump(int in_fd, int out_fd, int err_fd, const std::string& input, ChildResu
 }  // namespace
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input, const std::string& directory, bool terminal) {
+                      const std::string& input, const std::string& directory, bool terminal,
+                      const Limits& limits) {
+  // A child that stops before it has read its input must not kill the test
+  // with SIGPIPE: the write fails instead and the rest of the input is dropped.
+  std::signal(SIGPIPE, SIG_IGN);
   ChildResult r;
   int err_pipe[2];
   if (::pipe(err_pipe) != 0) return r;
@@ -100,7 +121,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
       ::dup2(err_pipe[1], 2);
       ::close(err_pipe[0]);
       ::close(err_pipe[1]);
-      exec_child(program, args, directory);
+      exec_child(program, args, directory, limits);
     }
     ::close(err_pipe[1]);
     // The terminal has no end of input: the reply text is typed, then the
@@ -124,7 +145,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     ::dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       ::close(fd);
-    exec_child(program, args, directory);
+    exec_child(program, args, directory, limits);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
@@ -134,6 +155,16 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   ::close(err_pipe[0]);
   r.status = wait_status(pid);
   return r;
+}
+
+bool can_run_unprivileged() {
+  if (::geteuid() != 0) return true;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!become_nobody()) ::_exit(1);
+    ::_exit(::access(::testing::TempDir().c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+  }
+  return wait_status(pid) == 0;
 }
 
 }  // namespace test_support

@@ -7,14 +7,16 @@
 #include <sstream>
 #include <vector>
 
+#include "scratch.h"
 #include "test_records.h"
-#include "vmtfile_scratch.h"
 #include "xml_check.h"
 
 namespace {
 
+using test_support::Scratch;
 using vmtfile_test::Rec;
-using vmtfile_test::Scratch;
+
+const std::string kVmtfile = VMTFILE_BIN;
 using vmtfile_test::vmt_file;
 
 std::vector<std::string> split(const std::string& s, char by) {
@@ -50,7 +52,7 @@ const std::vector<Rec> kSmall = {
 TEST(Csv, SmallFileValueByValue) {
   Scratch s;
   s.write("small.vmt", vmt_file(kSmall));
-  const auto r = s.vmtfile("csv small.vmt");
+  const auto r = s.run(kVmtfile, {"csv", "small.vmt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -61,7 +63,7 @@ TEST(Csv, SmallFileValueByValue) {
             "4,33,42,15,2,3,1,0.07,60.00,25\r\n"
             "5,1,0,1,2,1,0,0.00,0.00,3\r\n");
   // The same bytes into a named file.
-  EXPECT_EQ(s.vmtfile("csv small.vmt -o small.csv").status, 0);
+  EXPECT_EQ(s.run(kVmtfile, {"csv", "small.vmt", "-o", "small.csv"}).status, 0);
   EXPECT_EQ(s.read("small.csv"), r.out);
 }
 
@@ -73,7 +75,7 @@ TEST(Csv, LargeValuesAndLongRecords) {
                                std::string(200, '\x7F'));
   file += '\x82';
   s.write("big.vmt", file);
-  const auto r = s.vmtfile("csv big.vmt");
+  const auto r = s.run(kVmtfile, {"csv", "big.vmt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "record,east,north,county,state,class,area,vmt,speed,hour\r\n"
@@ -85,7 +87,7 @@ TEST(Csv, CutOffFileGivesItsWholeRecordsAndAWarning) {
   Scratch s;
   const std::string whole = vmt_file(kSmall, false);
   s.write("cut.vmt", whole.substr(0, whole.size() - 5));
-  const auto r = s.vmtfile("csv cut.vmt");
+  const auto r = s.run(kVmtfile, {"csv", "cut.vmt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count(r.out, "\r\n"), 5u) << "header and the four whole records";
   EXPECT_TRUE(one_line(r.err)) << r.err;
@@ -164,7 +166,7 @@ TEST(Check, ReportsEveryFinding) {
   for (const Case& c : cases) {
     Scratch s;
     s.write("in.vmt", c.file);
-    const auto r = s.vmtfile("check in.vmt");
+    const auto r = s.run(kVmtfile, {"check", "in.vmt"});
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
     const auto lines = split(r.out, '\n');
     ASSERT_FALSE(lines.empty()) << c.what;
@@ -182,7 +184,7 @@ TEST(Check, ListsSpeedFaultWhereEmisinvWould) {
   Scratch s;
   s.write("slow.vmt",
           vmt_file({{101, 2211, 100, 250, 1}, {101, 10211, 100, 250, 1}, {101, 2211, 0, 250, 1}}));
-  const auto r = s.vmtfile("check slow.vmt");
+  const auto r = s.run(kVmtfile, {"check", "slow.vmt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count(r.out, "speed"), 1u) << r.out;
   EXPECT_NE(r.out.find("record 1: speed 2.50 below 3.00 with VMT 1.00"), std::string::npos);
@@ -220,7 +222,7 @@ struct Totals {
 TEST(Summary, TotalsEqualTheCsvSums) {
   Scratch s;
   s.write("mixed.vmt", vmt_file(mixed_records()));
-  const auto csv = s.vmtfile("csv mixed.vmt");
+  const auto csv = s.run(kVmtfile, {"csv", "mixed.vmt"});
   ASSERT_EQ(csv.status, 0);
   Totals all;
   std::map<std::string, Totals> by_county, by_hour;
@@ -237,7 +239,7 @@ TEST(Summary, TotalsEqualTheCsvSums) {
       ++t->records;
     }
   }
-  const auto summary = s.vmtfile("summary mixed.vmt");
+  const auto summary = s.run(kVmtfile, {"summary", "mixed.vmt"});
   ASSERT_EQ(summary.status, 0) << summary.err;
   std::map<std::string, Totals> county_rows, hour_rows;
   bool in_hours = false;
@@ -263,8 +265,8 @@ TEST(Summary, TotalsEqualTheCsvSums) {
 }
 
 struct MapCase {
-  const char* args;
-  int hour;  // 0: all
+  const char* args;  // words after "map mixed.vmt -o map.svg"
+  int hour;          // 0: all
   bool speed;
 };
 
@@ -290,7 +292,7 @@ TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
       with_travel += vmt > 0.0 && (!c.speed || cell_hours[cell] > 0.0) ? 1 : 0;
     ASSERT_GT(with_travel, 10u);
 
-    const auto r = s.vmtfile(std::string("map mixed.vmt -o map.svg ") + c.args);
+    const auto r = s.run(kVmtfile, words(std::string("map mixed.vmt -o map.svg ") + c.args));
     ASSERT_EQ(r.status, 0) << c.args << r.err;
     const std::string svg = s.read("map.svg");
     EXPECT_EQ(vmtfile_test::xml_problem(svg), "") << c.args;
@@ -313,7 +315,7 @@ TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
 TEST(Map, FileNameWithMarkupStaysWellFormed) {
   Scratch s;
   s.write("a&b<c>.vmt", vmt_file({{1917, 7225, 123456, 2346, 8}}));
-  const auto r = s.vmtfile("map 'a&b<c>.vmt' -o m.svg");
+  const auto r = s.run(kVmtfile, {"map", "a&b<c>.vmt", "-o", "m.svg"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string svg = s.read("m.svg");
   EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
@@ -324,7 +326,7 @@ TEST(Map, FileNameWithMarkupStaysWellFormed) {
 TEST(Map, EmptyFileGivesAnEmptyGrid) {
   Scratch s;
   s.write("empty.vmt", "");
-  ASSERT_EQ(s.vmtfile("map empty.vmt -o m.svg").status, 0);
+  ASSERT_EQ(s.run(kVmtfile, {"map", "empty.vmt", "-o", "m.svg"}).status, 0);
   const std::string svg = s.read("m.svg");
   EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
   EXPECT_EQ(count(svg, "<rect class=\"cell\""), 0u);
@@ -377,7 +379,7 @@ TEST(Errors, OneLineNamingTheFileAndAStatus) {
     s.write("text.vmt", "hello\n");
     s.write("corrupt.vmt", corrupt);
     s.write("short.vmt", "\x4B" + vmtfile_test::framed(std::string(10, '\x01')) + "\x82");
-    const auto r = s.vmtfile(c.args);
+    const auto r = s.run(kVmtfile, words(c.args));
     EXPECT_EQ(r.status, c.status) << c.args;
     const auto lines = split(r.err, '\n');
     ASSERT_FALSE(lines.empty()) << c.args;
@@ -391,7 +393,7 @@ TEST(Errors, OneLineNamingTheFileAndAStatus) {
 TEST(Errors, FailedWriteNeverRemovesADevice) {
   Scratch s;
   s.write("good.vmt", vmt_file({{1917, 7225, 123456, 2346, 8}}));
-  EXPECT_EQ(s.vmtfile("csv good.vmt -o /dev/full").status, 1);
+  EXPECT_EQ(s.run(kVmtfile, {"csv", "good.vmt", "-o", "/dev/full"}).status, 1);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
@@ -400,14 +402,14 @@ TEST(Errors, FailedConversionLeavesNoOutputFile) {
   std::string corrupt = vmt_file(mixed_records());
   corrupt[corrupt.size() - 2] = '\x00';  // the last record's trailing byte
   s.write("corrupt.vmt", corrupt);
-  EXPECT_EQ(s.vmtfile("csv corrupt.vmt -o out.csv").status, 1);
+  EXPECT_EQ(s.run(kVmtfile, {"csv", "corrupt.vmt", "-o", "out.csv"}).status, 1);
   EXPECT_FALSE(s.exists("out.csv"));
 }
 
 TEST(Help, ExplainsEveryCommand) {
   Scratch s;
   for (const char* args : {"--help", "-h", "help", "map --help"}) {
-    const auto r = s.vmtfile(args);
+    const auto r = s.run(kVmtfile, words(args));
     EXPECT_EQ(r.status, 0) << args;
     for (const char* word :
          {"vmtfile csv FILE", "vmtfile check FILE", "vmtfile summary FILE",

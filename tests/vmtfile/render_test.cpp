@@ -6,33 +6,45 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "scratch.h"
 #include "test_records.h"
 #include "vmtfile/svg_map.h"
-#include "vmtfile_scratch.h"
 
 namespace {
 
+using test_support::Scratch;
 using vmtfile_test::Rec;
-using vmtfile_test::Scratch;
 
-bool have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+const std::string kVmtfile = VMTFILE_BIN;
+
+// Chromium and the Python that decodes its pictures, as scripts/deps installs them.
+const std::string kChromium = "/usr/bin/chromium";
+const std::string kPython = "/usr/bin/python3";
 
 // Renders `svg` (in the scratch dir) to `png` with headless Chromium; true
-// when Chromium wrote the picture.
+// when Chromium wrote the picture. Its messages go to chromium.log.
 bool render(const Scratch& s, const std::string& svg, const std::string& png) {
-  std::string command =
-      "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
-      "--disable-background-networking --disable-component-update --disable-sync "
-      "--disable-dev-shm-usage --hide-scrollbars --force-device-scale-factor=1 "
-      "--user-data-dir='" +
-      s.path("profile-" + png) + "' --screenshot='" + s.path(png) +
-      "' --window-size=" + std::to_string(vmtfile::kMapWidth) + "," +
-      std::to_string(vmtfile::kMapHeight);
-  if (geteuid() == 0) command += " --no-sandbox";  // Chromium refuses root otherwise
-  command += " 'file://" + s.path(svg) + "' >chromium.log 2>&1";
-  return s.shell(command) == 0 && s.exists(png);
+  std::vector<std::string> args = {"120",
+                                   kChromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--disable-dev-shm-usage",
+                                   "--hide-scrollbars",
+                                   "--force-device-scale-factor=1",
+                                   "--user-data-dir=" + s.path("profile-" + png),
+                                   "--screenshot=" + s.path(png),
+                                   "--window-size=" + std::to_string(vmtfile::kMapWidth) + "," +
+                                       std::to_string(vmtfile::kMapHeight)};
+  if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium refuses root otherwise
+  args.push_back("file://" + s.path(svg));
+  const auto r = s.run("/usr/bin/timeout", args);
+  s.write("chromium.log", r.out + r.err);
+  return r.status == 0 && s.exists(png);
 }
 
 struct PngSize {
@@ -94,36 +106,31 @@ void expect_rendered_map(const Scratch& s) {
 }
 
 TEST(Render, MapInHeadlessChromiumIsNotBlank) {
-  if (!have("chromium"))
-    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
+  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
   Scratch s;
   s.write("busy.vmt", busy_file());
-  ASSERT_EQ(s.vmtfile("map busy.vmt -o map.svg").status, 0);
+  ASSERT_EQ(s.run(kVmtfile, {"map", "busy.vmt", "-o", "map.svg"}).status, 0);
   expect_rendered_map(s);
 }
 
 // The example region: the bundled one, or the one genregion makes with its
 // defaults when none is bundled.
 TEST(Render, ExampleRegionMap) {
-  if (!have("chromium"))
-    GTEST_SKIP() << "chromium is not installed (Debian package chromium); the map is not rendered";
+  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
 #if defined(NETINV_BIN) && defined(GENREGION_BIN) && defined(EXAMPLE_REGION)
   const std::filesystem::path region = EXAMPLE_REGION;
   Scratch s;
   if (std::filesystem::exists(region / "TRNPLN.IN")) {
-    for (const auto& entry : std::filesystem::directory_iterator(region))
-      if (entry.is_regular_file())
-        std::filesystem::copy_file(entry.path(), s.path(entry.path().filename().string()));
+    s.copy_from(region);
   } else {
-    ASSERT_EQ(s.shell(std::string("'") + GENREGION_BIN + "' --out . >/dev/null"), 0);
+    ASSERT_EQ(s.run(GENREGION_BIN, {"--out", "."}).status, 0);
   }
   std::filesystem::remove(s.path("region.vmt"));
-  s.write("answers", "TRNPLN.IN\nregion.vmt\n");
-  ASSERT_EQ(s.shell(std::string("'") + NETINV_BIN + "' <answers >netinv.out 2>&1"), 0)
-      << s.read("netinv.out");
-  const auto checked = s.vmtfile("check region.vmt");
+  const auto netinv = s.run(NETINV_BIN, {}, "TRNPLN.IN\nregion.vmt\n");
+  ASSERT_EQ(netinv.status, 0) << netinv.out << netinv.err;
+  const auto checked = s.run(kVmtfile, {"check", "region.vmt"});
   EXPECT_EQ(checked.status, 0) << checked.out;
-  ASSERT_EQ(s.vmtfile("map region.vmt -o map.svg").status, 0);
+  ASSERT_EQ(s.run(kVmtfile, {"map", "region.vmt", "-o", "map.svg"}).status, 0);
   expect_rendered_map(s);
 #else
   GTEST_SKIP() << "netinv or genregion is not part of this build";
@@ -131,12 +138,10 @@ TEST(Render, ExampleRegionMap) {
 }
 
 TEST(Render, PixelsShowTheScaleWherePythonCanDecodeThem) {
-  if (!have("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
-  if (!have("python3") || std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3 with zlib is not available to decode the PNG";
+  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
   Scratch s;
   s.write("busy.vmt", busy_file());
-  ASSERT_EQ(s.vmtfile("map busy.vmt -o map.svg").status, 0);
+  ASSERT_EQ(s.run(kVmtfile, {"map", "busy.vmt", "-o", "map.svg"}).status, 0);
   ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
   // Prints the colour of the busiest cell (17, 21) and of an empty one (1, 1).
   s.write("pixels.py", R"(
@@ -172,8 +177,9 @@ cell, left, top, north = 16, 60, 70, 41
 def centre(e, n): return at(left + (e - 1) * cell + 8, top + (north - n) * cell + 8)
 print(centre(17, 21), centre(1, 1))
 )");
-  ASSERT_EQ(s.shell("python3 pixels.py >pixels.txt 2>&1"), 0) << s.read("pixels.txt");
-  EXPECT_EQ(s.read("pixels.txt"), "fde725 ffffff\n") << "busiest cell yellow, empty cell blank";
+  const auto pixels = s.run(kPython, {"pixels.py"});
+  ASSERT_EQ(pixels.status, 0) << pixels.err;
+  EXPECT_EQ(pixels.out, "fde725 ffffff\n") << "busiest cell yellow, empty cell blank";
 }
 
 }  // namespace
