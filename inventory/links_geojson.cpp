@@ -42,19 +42,10 @@ PJ* projected_part(PJ_CONTEXT* ctx, PJ* crs) {
   return nullptr;
 }
 
-// A single-precision value as the double of its shortest decimal, so that
-// 0.1f appears as 0.1 and not as 0.10000000149011612.
-json tidy(float v) {
+// A real value as the table shows it: rounded to hundredths.
+json hundredths_of(double v) {
   if (!std::isfinite(v)) return nullptr;  // JSON has no infinity
-  char text[64];
-  *put_real(text, text + sizeof text - 1, v) = '\0';
-  return std::strtod(text, nullptr);
-}
-
-double tidy_hours(double h) {
-  char text[64];
-  *put_hours(text, text + sizeof text - 1, h) = '\0';
-  return std::strtod(text, nullptr);
+  return std::fabs(v) < 9.0e13 ? static_cast<double>(std::llround(v * 100.0)) / 100.0 : v;
 }
 
 json properties(const LinkRow& r) {
@@ -69,20 +60,20 @@ json properties(const LinkRow& r) {
   p[name(col_area_type)] = r.area;
   p[name(col_zone)] = r.zone;
   p[name(col_lanes)] = r.lanes;
-  p[name(col_capacity)] = either(r.stored, tidy(r.capacity));
-  p[name(col_volume)] = tidy(r.volume);
-  p[name(col_factored_volume)] = either(r.derived, tidy(r.factored_volume));
+  p[name(col_capacity)] = either(r.stored, hundredths_of(r.capacity));
+  p[name(col_volume)] = hundredths_of(r.volume);
+  p[name(col_factored_volume)] = either(r.derived, hundredths_of(r.factored_volume));
   p[name(col_county)] = either(r.derived, r.county);
   p[name(col_state)] = either(r.derived, r.state);
   p[name(col_class)] = either(r.derived, r.fclass);
-  p[name(col_distance)] = tidy(r.distance);
+  p[name(col_distance)] = hundredths_of(r.distance);
   p[name(col_status)] = std::string(status_token(r.status));
-  p[name(col_reason)] = std::string(reason_token(r.reason));
+  p[name(col_reason)] = either(r.reason != RowReason::none, std::string(reason_token(r.reason)));
   p[name(col_segments)] = r.segments;
   p[name(col_cells_outside)] = r.cells_outside;
   p[name(col_records)] = r.records;
   p[name(col_daily_vmt)] = static_cast<double>(r.pvmt) / 100.0;
-  p[name(col_daily_vehicle_hours)] = tidy_hours(r.vehicle_hours);
+  p[name(col_daily_vehicle_hours)] = hundredths_of(r.vehicle_hours);
   return p;
 }
 

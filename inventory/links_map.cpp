@@ -42,9 +42,9 @@ constexpr LayerStyle kStyle[kLayers] = {
     {"local", "accepted, class 3 local", "#8c8c8c", 0.8, ""},
     {"arterial", "accepted, class 2 arterial", "#2b7bba", 1.1, ""},
     {"freeway", "accepted, class 1 freeway", "#173f8a", 2.0, ""},
-    {"bypassed", "bypassed (a screening test)", "#f28e00", 1.3, "4 2"},
-    {"off-grid", "off the grid tables or too far off", "#c000c0", 1.6, ""},
-    {"stopped", "stopped at a fourth county", "#d7191c", 2.4, ""},
+    {"bypassed", "bypassed (a screening test)", "#f28e00", 2.0, "5 3"},
+    {"off-grid", "off the grid tables or too far off", "#c000c0", 2.0, ""},
+    {"stopped", "stopped at a fourth county", "#d7191c", 2.6, ""},
 };
 
 // The layer a link is drawn in; -1 when it is not drawn as a line.

@@ -18,8 +18,8 @@ namespace inventory {
 inline constexpr int kLinksMapWidth = 940;
 inline constexpr int kLinksMapHeight = 900;
 
-// The cells of the grid tables (35 east by 45 north, from 1) that got
-// travel: a VMT record with VMT above 0.
+// The cells of the grid tables (35 east by 45 north, from 1) with travel:
+// crossed by a segment, longer than 0, of an accepted link that has VMT.
 struct TravelCells {
   bool cell[36][46] = {};
 };

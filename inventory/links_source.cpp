@@ -9,7 +9,6 @@
 #include "netinv/run_state.h"
 #include "recio/files.h"
 #include "recio/text_channel.h"
-#include "vmtrecord/vmt_record.h"
 
 namespace inventory {
 
@@ -74,9 +73,11 @@ class RowCollector final : public netinv::LinkObserver {
       : out_(out), network_(network) {}
 
   void on_link_record(const netinv::LinkRead& read) override {
-    LinkRow row;
-    row.record = read.line;
     const netinv::Link& l = *read.as_read;
+    if (read.storage == netinv::LinkStorage::stored)
+      row_of_[read.index] = static_cast<int>(out_.rows.size());
+    LinkRow& row = out_.rows.emplace_back();
+    row.record = read.line;
     row.anode = l.anode;
     row.bnode = l.bnode;
     row.facility_read = l.facility;
@@ -85,37 +86,19 @@ class RowCollector final : public netinv::LinkObserver {
     row.lanes = l.lanes;
     row.distance = l.distance;
     row.volume = l.volume;
-    switch (read.storage) {
-      case netinv::LinkStorage::stored:
-        row.stored = true;
-        row_of_[read.index] = static_cast<int>(out_.rows.size());
-        break;
-      case netinv::LinkStorage::dropped:
-        row.status = RowStatus::dropped;
-        break;
-      case netinv::LinkStorage::not_stored:
-        row.status = RowStatus::not_stored;
-        break;
-    }
-    out_.rows.push_back(row);
+    row.stored = read.storage == netinv::LinkStorage::stored;
+    if (read.storage == netinv::LinkStorage::dropped) row.status = RowStatus::dropped;
+    if (read.storage == netinv::LinkStorage::not_stored) row.status = RowStatus::not_stored;
   }
 
   bool read_past_full_table() override { return true; }
 
-  void on_record(int index, const vmtrecord::VmtRecord& r) override {
-    LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[index])];
-    row.pvmt += r.pvmt;
-    // VMT / speed = (PVMT / 100) / (PSPED / 100).
-    if (r.psped > 0) row.vehicle_hours += static_cast<double>(r.pvmt) / r.psped;
-    if (r.pvmt > 0) {
-      const vmtrecord::VmtFields f = vmtrecord::decode(r);
-      if (f.east >= 1 && f.east <= 35 && f.north >= 1 && f.north <= 45)
-        out_.travel.cell[f.east][f.north] = true;
-    }
-  }
+  // The link's records added up by hour, in place of one call per record.
+  netinv::HourTotals* hour_totals() override { return &hours_; }
 
   void on_link_fate(const netinv::LinkFate& fate) override {
     LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[fate.index])];
+    if (fate.status != netinv::LinkStatus::bypassed) take_hours(row, fate);
     const netinv::Link& stored = network_.links[fate.index];
     row.facility = stored.facility;
     row.capacity = stored.capacity;
@@ -137,15 +120,39 @@ class RowCollector final : public netinv::LinkObserver {
   }
 
  private:
+  // One speed per link and hour, so each hour's VMT is divided once:
+  // VMT / speed = (PVMT / 100) / (PSPED / 100). The cells an accepted link
+  // crosses (a segment longer than 0) have its travel.
+  void take_hours(LinkRow& row, const netinv::LinkFate& fate) {
+    std::int64_t pvmt = 0;
+    double vehicle_hours = 0;
+    for (int h = 1; h <= netinv::kHours; ++h) {
+      pvmt += hours_.pvmt[h];
+      if (hours_.psped[h] > 0)
+        vehicle_hours += static_cast<double>(hours_.pvmt[h]) / hours_.psped[h];
+    }
+    row.pvmt = pvmt;
+    row.vehicle_hours = vehicle_hours;
+    if (fate.status != netinv::LinkStatus::accepted || fate.segments == nullptr || pvmt <= 0)
+      return;
+    const netinv::Segments& s = *fate.segments;
+    for (int k = 0; k < s.nseg; ++k)
+      if (s.pct[k] > 0.0f && s.grx[k] >= 1 && s.grx[k] <= 35 && s.gry[k] >= 1 && s.gry[k] <= 45)
+        out_.travel.cell[s.grx[k]][s.gry[k]] = true;
+  }
+
   LinkCollection& out_;
   const netinv::Network& network_;
-  int row_of_[netinv::kMaxLinks] = {};
+  int row_of_[netinv::kMaxLinks];  // row of each stored link, set as it is stored
+  netinv::HourTotals hours_;
 };
 
 }  // namespace
 
 void collect_links(std::string_view cards, LinkCollection& out) {
-  auto run = std::make_unique<netinv::RunState>();
+  // Static, as netinv holds it: zero pages until the phases touch them.
+  static netinv::RunState state;
+  netinv::RunState* const run = &state;
   DiscardedListing listing;
   netinv::load_factor_tables({recio::open_text("VEHFACT", recio::OpenMode::existing),
                               recio::open_text("OFFNET", recio::OpenMode::existing),

@@ -50,9 +50,11 @@ std::string_view reason_token(RowReason r) {
   return "?";
 }
 
-char* put_real(char* p, char* end, float v) {
-  if (!std::isfinite(v)) return std::to_chars(p, end, v).ptr;  // inf, nan: no fixed form
-  return std::to_chars(p, end, v, std::chars_format::fixed).ptr;
+char* put_real(char* p, char* end, double v) {
+  // Within 2^53 / 100 the hundredths are an exact integer; beyond, and for
+  // inf and nan, the library's shortest form.
+  if (!(std::fabs(v) < 9.0e13)) return std::to_chars(p, end, v).ptr;
+  return put_hundredths(p, end, std::llround(v * 100.0));
 }
 
 char* put_hundredths(char* p, char* end, std::int64_t hundredths) {
@@ -68,10 +70,6 @@ char* put_hundredths(char* p, char* end, std::int64_t hundredths) {
   return p;
 }
 
-char* put_hours(char* p, char* end, double hours) {
-  return std::to_chars(p, end, hours, std::chars_format::fixed, 2).ptr;
-}
-
 namespace {
 
 char* put_text(char* p, std::string_view text) {
@@ -79,7 +77,7 @@ char* put_text(char* p, std::string_view text) {
   return p;
 }
 
-char* put_int(char* p, char* end, long v) { return std::to_chars(p, end, v).ptr; }
+char* put_int(char* p, char* end, int v) { return std::to_chars(p, end, v).ptr; }
 
 // One row; a field the program never derived for the record is empty.
 void write_row(OutputFile& out, const LinkRow& r) {
@@ -131,7 +129,7 @@ void write_row(OutputFile& out, const LinkRow& r) {
     sep();
     p = put_hundredths(p, end, r.pvmt);
     sep();
-    p = put_hours(p, end, r.vehicle_hours);
+    p = put_real(p, end, r.vehicle_hours);
   } else {
     p = put_text(p, ",,,,,");
   }

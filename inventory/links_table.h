@@ -63,13 +63,10 @@ inline constexpr std::string_view kColumnNames[kColumns] = {"record",
                                                             "daily_vmt",
                                                             "daily_vehicle_hours"};
 
-// A single-precision value as the shortest decimal that reads back to it,
-// in fixed notation.
-char* put_real(char* p, char* end, float v);
 // Hundredths as an exact decimal with two places.
 char* put_hundredths(char* p, char* end, std::int64_t hundredths);
-// Vehicle-hours with two places, rounded to nearest.
-char* put_hours(char* p, char* end, double hours);
+// A real value rounded to hundredths (half away from zero), two places.
+char* put_real(char* p, char* end, double v);
 
 void write_links_csv(OutputFile& out, std::span<const LinkRow> rows);
 

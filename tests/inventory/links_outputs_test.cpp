@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "child.h"
 #include "links_support.h"
 
 namespace links_test {
@@ -16,18 +17,34 @@ namespace {
 
 constexpr int kMapWidth = 940, kMapHeight = 900;  // the map's drawing size
 
-// Renders `svg` to `png` with headless Chromium; true when it wrote the picture.
+// The clients, as scripts/deps installs them.
+const std::string kChromium = "/usr/bin/chromium";
+const std::string kOgrinfo = "/usr/bin/ogrinfo";
+
+// Renders `svg` to `png` with headless Chromium; true when it wrote the
+// picture. Its messages go to chromium.log.
 bool render(const Scratch& s, const std::string& svg, const std::string& png) {
-  std::string command =
-      "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
-      "--disable-background-networking --disable-component-update --disable-sync "
-      "--disable-dev-shm-usage --hide-scrollbars --force-device-scale-factor=1 "
-      "--user-data-dir='" +
-      s.path("profile-" + png) + "' --screenshot='" + s.path(png) +
-      "' --window-size=" + std::to_string(kMapWidth) + "," + std::to_string(kMapHeight);
-  if (geteuid() == 0) command += " --no-sandbox";  // Chromium refuses root otherwise
-  command += " 'file://" + s.path(svg) + "' >chromium.log 2>&1";
-  return s.shell(command) == 0 && s.exists(png);
+  std::vector<std::string> args = {
+      "120",
+      kChromium,
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--disable-dev-shm-usage",
+      "--hide-scrollbars",
+      "--force-device-scale-factor=1",
+      "--user-data-dir=" + s.path("profile-" + png),
+      "--screenshot=" + s.path(png),
+      "--window-size=" + std::to_string(kMapWidth) + "," + std::to_string(kMapHeight)};
+  if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium refuses root otherwise
+  args.push_back("file://" + s.path(svg));
+  const auto r = s.run("/usr/bin/timeout", args);
+  s.write("chromium.log", r.out + r.err);
+  return r.status == 0 && s.exists(png);
 }
 
 TEST(LinksOutputs, MapOfTheExampleRegionRendersInChromium) {
@@ -56,14 +73,14 @@ TEST(LinksOutputs, MapOfTheExampleRegionRendersInChromium) {
 }
 
 // Longitude and latitude of a point given in EPSG:26918 metres, by cs2cs.
-void cs2cs(const Scratch& s, double east_m, double north_m, double& lon, double& lat) {
-  char command[200];
-  std::snprintf(command, sizeof command,
-                "echo %.3f %.3f | cs2cs -f %%.9f EPSG:26918 EPSG:4326 >cs2cs.txt", east_m, north_m);
-  ASSERT_EQ(s.shell(command), 0);
+void cs2cs(double east_m, double north_m, double& lon, double& lat) {
+  char point[80];
+  std::snprintf(point, sizeof point, "%.3f %.3f\n", east_m, north_m);
+  const auto r =
+      test_support::run_child("/usr/bin/cs2cs", {"-f", "%.9f", "EPSG:26918", "EPSG:4326"}, point);
+  ASSERT_EQ(r.status, 0) << r.err;
   // EPSG:4326 is latitude first.
-  ASSERT_EQ(std::sscanf(s.read("cs2cs.txt").c_str(), "%lf %lf", &lat, &lon), 2)
-      << s.read("cs2cs.txt");
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &lat, &lon), 2) << r.out;
 }
 
 TEST(LinksOutputs, GeoJsonReadsInOgrinfoWithTheLinksWhereCs2csPutsThem) {
@@ -76,9 +93,9 @@ TEST(LinksOutputs, GeoJsonReadsInOgrinfoWithTheLinksWhereCs2csPutsThem) {
   long stored = 0;
   for (const auto& row : table.rows) stored += !row.at("records").empty();
 
-  ASSERT_EQ(s.shell("ogrinfo -ro -so -al links.geojson >summary.txt 2>&1"), 0)
-      << s.read("summary.txt");
-  const std::string summary = s.read("summary.txt");
+  const auto info = s.run(kOgrinfo, {"-ro", "-so", "-al", "links.geojson"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  const std::string summary = info.out;
   EXPECT_NE(summary.find("Geometry: Line String"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Feature Count: " + std::to_string(stored) + "\n"), std::string::npos)
       << summary;
@@ -112,13 +129,13 @@ TEST(LinksOutputs, GeoJsonReadsInOgrinfoWithTheLinksWhereCs2csPutsThem) {
   double expected[4];
   for (int end = 0; end < 2; ++end) {
     const auto [x, y] = nodes[end == 0 ? a : b];
-    cs2cs(s, x / 100 * 1.6093 * 1000, (y / 100 + 2000) * 1.6093 * 1000, expected[2 * end],
+    cs2cs(x / 100 * 1.6093 * 1000, (y / 100 + 2000) * 1.6093 * 1000, expected[2 * end],
           expected[2 * end + 1]);
   }
-  ASSERT_EQ(s.shell("ogrinfo -ro -al -q -where \"record = " + first->at("record") +
-                    "\" links.geojson >feature.txt 2>&1"),
-            0);
-  const std::string feature = s.read("feature.txt");
+  const auto one = s.run(
+      kOgrinfo, {"-ro", "-al", "-q", "-where", "record = " + first->at("record"), "links.geojson"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string feature = one.out;
   const std::size_t at = feature.find("LINESTRING (");
   ASSERT_NE(at, std::string::npos) << feature;
   double got[4];
@@ -126,7 +143,9 @@ TEST(LinksOutputs, GeoJsonReadsInOgrinfoWithTheLinksWhereCs2csPutsThem) {
                         &got[2], &got[3]),
             4)
       << feature;
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 2e-6) << i;  // some 0.2 m
+  // The program's kilometres are single precision, 0.5 m apart near 4400
+  // km north: within 1e-5 degrees (some 1 m).
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 1e-5) << i;
   EXPECT_NE(feature.find("status (String) = accepted"), std::string::npos) << feature;
 }
 

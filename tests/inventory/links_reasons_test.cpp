@@ -41,7 +41,7 @@ TEST(LinksReasons, EachCraftedLinkGetsItsReason) {
       node(1802, 35574, 72000) + node(2001, 27700, 75950) + node(2002, 27750, 75960) +
       node(2003, 27760, 76000) + node(2004, 27800, 76010) + node(2005, 27820, 76050) +
       node(2006, 27850, 76060) + node(2007, 27100, 76000) + node(2008, 27760, 76000) + "$LINKS\n";
-  const int first = 16;                           // line number of the first link record
+  const int first = 17;                           // line number of the first link record
   cards += link(1701, 1702, 1, 3, 2, 40, 10000);  // accepted
   cards += link(1701, 1702, 1, 7, 2, 40, 10000);  // dropped
   cards += link(1701, 1702, 1, 3, 0, 40, 10000);  // no lanes
@@ -100,9 +100,9 @@ TEST(LinksReasons, EachCraftedLinkGetsItsReason) {
   EXPECT_EQ(fac8.at("facility_read"), "8");
   EXPECT_EQ(fac8.at("facility"), "5");
   EXPECT_EQ(fac8.at("class"), "3");
-  EXPECT_EQ(table.rows[0].at("capacity"), "800");  // 16000 / (2 lanes x 10)
-  EXPECT_EQ(table.rows[0].at("volume"), "10000");
-  EXPECT_EQ(table.rows[0].at("distance"), "1");
+  EXPECT_EQ(table.rows[0].at("capacity"), "800.00");  // 16000 / (2 lanes x 10)
+  EXPECT_EQ(table.rows[0].at("volume"), "10000.00");
+  EXPECT_EQ(table.rows[0].at("distance"), "1.00");
   EXPECT_EQ(table.rows[0].at("county"), "1");  // zone 40
   EXPECT_EQ(table.rows[0].at("state"), "1");
   EXPECT_EQ(table.rows[0].at("segments"), "1");
@@ -111,9 +111,9 @@ TEST(LinksReasons, EachCraftedLinkGetsItsReason) {
   EXPECT_EQ(table.rows[1].at("facility"), "");  // never stored
   EXPECT_EQ(table.rows[1].at("capacity"), "");
   EXPECT_EQ(table.rows[1].at("daily_vmt"), "");
-  EXPECT_EQ(table.rows[2].at("capacity"), "16000");    // lanes 0: the field unchanged
-  EXPECT_EQ(table.rows[2].at("factored_volume"), "");  // failed a screening test
-  EXPECT_EQ(table.rows[8].at("county"), "1");          // passed the screening
+  EXPECT_EQ(table.rows[2].at("capacity"), "16000.00");  // lanes 0: the field unchanged
+  EXPECT_EQ(table.rows[2].at("factored_volume"), "");   // failed a screening test
+  EXPECT_EQ(table.rows[8].at("county"), "1");           // passed the screening
   EXPECT_EQ(table.rows[8].at("daily_vmt"), "0.00");
 
   expect_table_agrees(table, run_netinv(s));

@@ -105,11 +105,11 @@ TEST(LinksRegion, ExampleRegionAgreesWithNetinv) {
 
 TEST(LinksRegion, GeneratedRegionAtTheLimitsAgreesWithNetinv) {
   Scratch s;
-  ASSERT_EQ(s.shell(std::string("'") + GENREGION_BIN +
-                    "' --nodes 15000 --links 42000 --seed 7 --out region >genregion.txt"),
-            0);
+  const auto g = s.run(GENREGION_BIN, {"--nodes", "15000", "--links", "42000", "--seed", "7",
+                                       "--out", s.path("region")});
+  ASSERT_EQ(g.status, 0) << g.err;
   // genregion tells what it made: "... 42000 stored links (B of them bypassed), D dropped".
-  const std::string made = s.read("genregion.txt");
+  const std::string made = g.out;
   long stored = 0, bypassed = 0, dropped = 0;
   ASSERT_EQ(std::sscanf(made.c_str() + made.find("nodes, ") + 7,
                         "%ld stored links (%ld of them bypassed), %ld dropped", &stored, &bypassed,
@@ -121,6 +121,19 @@ TEST(LinksRegion, GeneratedRegionAtTheLimitsAgreesWithNetinv) {
   EXPECT_EQ(count(table, "status", "dropped"), dropped);
   EXPECT_EQ(count(table, "status", "bypassed"), bypassed);
   EXPECT_EQ(count(table, "status", "not_stored"), 0);
+
+  // Beyond the full table netinv stops; inventory links reads on.
+  s.write("region/TRNPLN.IN", s.read("region/TRNPLN.IN") +
+                                  " 1701 170210100 3000       7 240 16000 10000\n"
+                                  " 1701 170210100 3000       3 240 16000 10000\n");
+  const auto r = run_links(s, {"region", "-o", "more.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Table more = parse_csv(s.read("more.csv"));
+  ASSERT_EQ(more.rows.size(), table.rows.size() + 2);
+  EXPECT_EQ(more.rows[more.rows.size() - 2].at("status"), "dropped");
+  EXPECT_EQ(more.rows.back().at("status"), "not_stored");
+  EXPECT_EQ(more.rows.back().at("facility"), "");
+  EXPECT_EQ(more.rows.back().at("records"), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "child.h"
 #include "vmt_bytes.h"
 
 namespace links_test {
@@ -92,9 +93,8 @@ NetinvRun run_netinv(const Scratch& s) {
     if (entry.is_regular_file())
       fs::copy_file(entry.path(), s.path("netinv/" + entry.path().filename().string()),
                     fs::copy_options::overwrite_existing);
-  const int status = s.shell("cd netinv && printf 'TRNPLN.IN\\nout.vmt\\n' | '" +
-                             std::string(NETINV_BIN) + "' >console.txt 2>&1");
-  EXPECT_EQ(status, 0) << s.read("netinv/console.txt");
+  const auto r = test_support::run_child(NETINV_BIN, {}, "TRNPLN.IN\nout.vmt\n", s.path("netinv"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string listing = s.read("netinv/INVENT.PRT");
   const std::string mark = "1  INPUT FILE READ - RECORDS READ -";
   const std::size_t at = listing.rfind(mark);
