@@ -39,7 +39,8 @@ void line(Output& out, const std::string& text) {
   out.put('\n');
 }
 
-void range_lines(Output& out, std::uint64_t number, const recio::VmtFields& f, unsigned faults) {
+void range_lines(Output& out, std::uint64_t number, const vmtrecord::VmtFields& f,
+                 unsigned faults) {
   const std::string r = "record " + std::to_string(number) + ": ";
   auto outside = [&](const char* what, int v, const char* range) {
     line(out, r + what + " " + std::to_string(v) + " outside " + range);
@@ -67,7 +68,7 @@ void check_record(Output& out, const FrameItem& item, Findings& found) {
                                             : " (emisinv stops with a fatal error here)"));
     if (item.length < kHeadBytes) return;
   }
-  const recio::VmtFields f = recio::decode(record_from_bytes(item.head));
+  const vmtrecord::VmtFields f = vmtrecord::decode(record_from_bytes(item.head));
   const unsigned faults = range_faults(f);
   if (faults != 0) {
     ++found.out_of_range;
