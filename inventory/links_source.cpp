@@ -112,7 +112,8 @@ class RowCollector final : public netinv::LinkObserver {
     row.segments = fate.segments != nullptr ? fate.segments->nseg : 0;
     row.cells_outside = fate.cells_outside;
     row.records = fate.records;
-    row.has_a = row.has_b = fate.has_ends;
+    row.has_a = fate.has_a;
+    row.has_b = fate.has_b;
     row.ax = fate.a_east_km;
     row.ay = fate.a_north_km;
     row.bx = fate.b_east_km;
