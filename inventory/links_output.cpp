@@ -36,12 +36,30 @@ bool OutputFile::open(const std::string& target, std::string& why) {
     return true;
   }
   namespace fs = std::filesystem;
-  const fs::path path(target);
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::is_directory(status)) {
     why = "is a directory";
     return false;
   }
+  // A device or a pipe is written as it is: a file renamed over it would
+  // take its place.
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    errno = 0;
+    file_ = std::fopen(target.c_str(), "wb");
+    if (file_ == nullptr) why = reason(errno);
+    return file_ != nullptr;
+  }
+  // A link is followed: the file it names is replaced, the link stays.
+  fs::path path(target);
+  if (fs::exists(status)) {
+    path = fs::canonical(path, ec);
+    if (ec) {
+      why = ec.message();
+      return false;
+    }
+  }
+  place_at_ = path.string();
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::string name = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   std::vector<char> buf(name.begin(), name.end());
@@ -106,7 +124,7 @@ bool OutputFile::finish(std::string& why) {
 bool OutputFile::place(std::string& why) {
   if (temporary_.empty()) return true;
   errno = 0;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (std::rename(temporary_.c_str(), place_at_.c_str()) != 0) {
     why = reason(errno);
     return false;
   }

@@ -1,7 +1,8 @@
 // An output of inventory links: written under a temporary name beside its
 // target and renamed into place only when every output is complete, so a
 // failed command leaves no file and never half of one. An empty target is
-// standard output.
+// standard output; a target that is a device or a pipe is written directly,
+// and a symbolic link is followed to the file it names.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,8 @@ class OutputFile {
 
   std::FILE* file_ = nullptr;
   std::string target_;
-  std::string temporary_;  // empty for standard output or once placed
+  std::string place_at_;   // the file the temporary one replaces
+  std::string temporary_;  // empty when written directly or once placed
   std::string error_;
   bool failed_ = false;
   std::size_t used_ = 0;

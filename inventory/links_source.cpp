@@ -151,7 +151,8 @@ class RowCollector final : public netinv::LinkObserver {
 }  // namespace
 
 void collect_links(std::string_view cards, LinkCollection& out) {
-  // Static, as netinv holds it: zero pages until the phases touch them.
+  // Static, as netinv holds it (zero pages until the phases touch them):
+  // one run per process.
   static netinv::RunState state;
   netinv::RunState* const run = &state;
   DiscardedListing listing;
@@ -165,7 +166,7 @@ void collect_links(std::string_view cards, LinkCollection& out) {
   out.rows.reserve(netinv::kMaxLinks + netinv::kMaxLinks / 8);
   netinv::read_network(recio::open_text(cards, recio::OpenMode::existing), listing, run->network,
                        collector.get());
-  // The records go nowhere; the observer sees each one as it is written.
+  // The records go nowhere; the observer has them added up by hour.
   recio::RecordFile& vmt = recio::open_records("/dev/null", recio::OpenMode::existing);
   run->counts =
       netinv::run_link_pass(run->network, run->factors, run->cells, listing, vmt, collector.get());

@@ -50,8 +50,12 @@ bool render(const Scratch& s, const std::string& svg, const std::string& png) {
 TEST(LinksOutputs, MapOfTheExampleRegionRendersInChromium) {
   Scratch s;
   copy_region(s, EXAMPLE_REGION);
-  const auto r = run_links(s, {"region", "-o", "links.csv", "--map", "map.svg"});
+  const auto r =
+      run_links(s, {"region", "-o", "links.csv", "--map", "map.svg", "--summary", "summary.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // the summary went to its file
+  EXPECT_NE(s.read("summary.txt").find("  stored (RECORDS READ)        700\n"), std::string::npos)
+      << s.read("summary.txt");
   const std::string svg = s.read("map.svg");
   EXPECT_NE(svg.find("<g class=\"legend\""), std::string::npos);
   EXPECT_NE(svg.find("Links of TRNPLN.IN: 700 stored, 692 accepted, 8 bypassed, 0 stopped"),
@@ -181,6 +185,24 @@ TEST(LinksOutputs, RefusalsAndFailuresLeaveNoOutput) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_FALSE(r.err.empty());
   EXPECT_EQ(s.files(), (std::vector<std::string>{"region"}));
+}
+
+// The temporary file is renamed over a plain file only: a symbolic link is
+// followed and stays, a device or pipe is written as it is.
+TEST(LinksOutputs, LinksAreFollowedAndPipesWrittenInPlace) {
+  Scratch s;
+  copy_region(s, EXAMPLE_REGION);
+  s.write("real.csv", "old\n");
+  std::filesystem::create_symlink("real.csv", s.path("link.csv"));
+  auto r = run_links(s, {"region", "-o", "link.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(s.path("link.csv")));
+  EXPECT_EQ(s.read("real.csv").rfind("record,anode,", 0), 0u);
+  // Standard output, a pipe, by a name in /proc (where no file can be made).
+  r = run_links(s, {"region", "-o", "/proc/self/fd/1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, s.read("real.csv"));
+  EXPECT_EQ(s.files(), (std::vector<std::string>{"link.csv", "real.csv", "region"}));
 }
 
 }  // namespace
