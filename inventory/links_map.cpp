@@ -5,25 +5,34 @@
 #include <cstdio>
 #include <string>
 
+#include "netinv/cell_tables.h"
+#include "netinv/gridal.h"
+#include "netinv/offnet_pass.h"
 #include "vmtfile/svg_map.h"
 
 namespace inventory {
 
 namespace {
 
-// The drawing covers the grid tables (east 1 to 35, north 1 to 45) and a
-// margin of one or two cells: kilometres on the grid's coordinates.
-constexpr double kWest = 380.0, kEastEdge = 570.0;
-constexpr double kSouth = 4285.0, kNorthEdge = 4525.0;
-constexpr double kPxPerKm = 3.2;  // a 5-km cell is 16 pixels
+using netinv::kGridEast;
+using netinv::kGridNorth;
+using netinv::kTableEast;
+using netinv::kTableNorth;
+
+// West and south edges of the cell with east index e, north index n, in
+// the grid's kilometres.
+constexpr double cell_west(int e) { return netinv::kCellKm * (e + netinv::kEastOffset); }
+constexpr double cell_south(int n) { return netinv::kCellKm * (n + netinv::kNorthOffset); }
+
+// The drawing covers the grid tables and a margin of two cells west and
+// south, one east and north.
+constexpr double kWest = cell_west(-1), kEastEdge = cell_west(kTableEast + 2);
+constexpr double kSouth = cell_south(-1), kNorthEdge = cell_south(kTableNorth + 2);
+constexpr double kPxPerKm = 16.0 / netinv::kCellKm;  // a cell is 16 pixels
 constexpr double kLeft = 56.0, kTop = 78.0;
 constexpr double kPlotWidth = (kEastEdge - kWest) * kPxPerKm;
 constexpr double kPlotHeight = (kNorthEdge - kSouth) * kPxPerKm;
 constexpr double kLegendX = kLeft + kPlotWidth + 22.0;
-
-// West and south edges of the cell with east index e, north index n.
-constexpr double cell_west(int e) { return 5.0 * (e + 77); }
-constexpr double cell_south(int n) { return 5.0 * (n + 858); }
 
 double px_x(double km) { return kLeft + (km - kWest) * kPxPerKm; }
 double px_y(double km) { return kTop + (kNorthEdge - km) * kPxPerKm; }
@@ -176,30 +185,30 @@ LinksMapCounts write_links_map(OutputFile& out, std::span<const LinkRow> rows,
   // Cells with travel, then the lines of the grid tables, then the frame of
   // the 33 x 41 grid that the reports cover.
   out.put("<g class=\"travel\" fill=\"#ffe9a8\">\n");
-  for (int e = 1; e <= 35; ++e)
-    for (int n = 1; n <= 45; ++n)
+  for (int e = 1; e <= kTableEast; ++e)
+    for (int n = 1; n <= kTableNorth; ++n)
       if (travel.cell[e][n])
         put("<rect x=\"%.1f\" y=\"%.1f\" width=\"16\" height=\"16\"/>\n", px_x(cell_west(e)),
-            px_y(cell_south(n) + 5.0));
+            px_y(cell_south(n + 1)));
   out.put("</g>\n<g class=\"grid\" stroke=\"#dddddd\" stroke-width=\"0.5\">\n");
-  for (int e = 1; e <= 36; ++e)
+  for (int e = 1; e <= kTableEast + 1; ++e)
     put("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px_x(cell_west(e)),
-        px_y(cell_south(1)), px_x(cell_west(e)), px_y(cell_south(46)));
-  for (int n = 1; n <= 46; ++n)
+        px_y(cell_south(1)), px_x(cell_west(e)), px_y(cell_south(kTableNorth + 1)));
+  for (int n = 1; n <= kTableNorth + 1; ++n)
     put("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px_x(cell_west(1)),
-        px_y(cell_south(n)), px_x(cell_west(36)), px_y(cell_south(n)));
+        px_y(cell_south(n)), px_x(cell_west(kTableEast + 1)), px_y(cell_south(n)));
   out.put("</g>\n");
   put("<rect class=\"reported-grid\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
       "fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n",
-      px_x(cell_west(1)), px_y(cell_south(42)), 33 * 16.0, 41 * 16.0);
+      px_x(cell_west(1)), px_y(cell_south(kGridNorth + 1)), kGridEast * 16.0, kGridNorth * 16.0);
 
   out.put("<g class=\"axes\" font-size=\"9\" fill=\"#333333\">\n");
-  for (int e = 1; e <= 35; e += (e < 5 ? 4 : 5))
-    put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%d</text>\n", px_x(cell_west(e) + 2.5),
-        kTop + kPlotHeight + 12, e);
-  for (int n = 1; n <= 45; n += (n < 5 ? 4 : 5))
+  for (int e = 1; e <= kTableEast; e += (e < 5 ? 4 : 5))
+    put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%d</text>\n",
+        px_x(cell_west(e) + netinv::kCellKm / 2), kTop + kPlotHeight + 12, e);
+  for (int n = 1; n <= kTableNorth; n += (n < 5 ? 4 : 5))
     put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%d</text>\n", kLeft - 4,
-        px_y(cell_south(n) + 2.5) + 3, n);
+        px_y(cell_south(n) + netinv::kCellKm / 2) + 3, n);
   put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">east index E (5-km "
       "cells)</text>\n",
       kLeft + kPlotWidth / 2, kTop + kPlotHeight + 28);

@@ -12,6 +12,7 @@
 
 #include "inventory/links_output.h"
 #include "inventory/links_row.h"
+#include "netinv/cell_tables.h"
 
 namespace inventory {
 
@@ -21,7 +22,7 @@ inline constexpr int kLinksMapHeight = 900;
 // The cells of the grid tables (35 east by 45 north, from 1) with travel:
 // crossed by a segment, longer than 0, of an accepted link that has VMT.
 struct TravelCells {
-  bool cell[36][46] = {};
+  bool cell[netinv::kTableEast + 1][netinv::kTableNorth + 1] = {};
 };
 
 struct LinksMapCounts {

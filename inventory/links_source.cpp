@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
 #include "netinv/link_observer.h"
 #include "netinv/link_pass.h"
@@ -138,7 +139,7 @@ class RowCollector final : public netinv::LinkObserver {
       return;
     const netinv::Segments& s = *fate.segments;
     for (int k = 0; k < s.nseg; ++k)
-      if (s.pct[k] > 0.0f && s.grx[k] >= 1 && s.grx[k] <= 35 && s.gry[k] >= 1 && s.gry[k] <= 45)
+      if (s.pct[k] > 0.0f && netinv::inside_cell_tables(s.grx[k], s.gry[k]))
         out_.travel.cell[s.grx[k]][s.gry[k]] = true;
   }
 

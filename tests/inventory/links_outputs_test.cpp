@@ -179,6 +179,9 @@ TEST(LinksOutputs, RefusalsAndFailuresLeaveNoOutput) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(s.files(), (std::vector<std::string>{"region"})) << "outputs left behind";
   }
+  const auto help = run_links(s, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--geojson OUT"), std::string::npos) << help.out;
   // A card netinv cannot read: its fatal error report, status 1, no table.
   s.write("region/TRNPLN.IN", s.read("region/TRNPLN.IN") + "  1x2    3\n");
   const auto r = run_links(s, {"region", "-o", "links.csv"});
