@@ -157,20 +157,20 @@ void collect_links(std::string_view cards, LinkCollection& out) {
   static netinv::RunState state;
   netinv::RunState* const run = &state;
   DiscardedListing listing;
-  netinv::load_factor_tables({recio::open_text("VEHFACT", recio::OpenMode::existing),
-                              recio::open_text("OFFNET", recio::OpenMode::existing),
-                              recio::open_text("MHOURPCT.FAC", recio::OpenMode::existing),
-                              recio::open_text("ZFACT", recio::OpenMode::existing)},
-                             listing, run->factors);
+  const recio::TextHandle vehfact = recio::open_text("VEHFACT", recio::OpenMode::existing);
+  const recio::TextHandle offnet = recio::open_text("OFFNET", recio::OpenMode::existing);
+  const recio::TextHandle hourpct = recio::open_text("MHOURPCT.FAC", recio::OpenMode::existing);
+  const recio::TextHandle zfact = recio::open_text("ZFACT", recio::OpenMode::existing);
+  netinv::load_factor_tables({*vehfact, *offnet, *hourpct, *zfact}, listing, run->factors);
   auto collector = std::make_unique<RowCollector>(out, run->network);
   out.rows.clear();
   out.rows.reserve(netinv::kMaxLinks + netinv::kMaxLinks / 8);
-  netinv::read_network(recio::open_text(cards, recio::OpenMode::existing), listing, run->network,
-                       collector.get());
+  const recio::TextHandle card_file = recio::open_text(cards, recio::OpenMode::existing);
+  netinv::read_network(*card_file, listing, run->network, collector.get());
   // The records go nowhere; the observer has them added up by hour.
-  recio::RecordFile& vmt = recio::open_records("/dev/null", recio::OpenMode::existing);
+  const recio::RecordHandle vmt = recio::open_records("/dev/null", recio::OpenMode::existing);
   run->counts =
-      netinv::run_link_pass(run->network, run->factors, run->cells, listing, vmt, collector.get());
+      netinv::run_link_pass(run->network, run->factors, run->cells, listing, *vmt, collector.get());
 }
 
 }  // namespace inventory
