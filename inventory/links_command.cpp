@@ -181,17 +181,25 @@ int links_command(Args args) {
   auto summary = std::make_unique<Planned>();
   std::string why;
   const LinkTotals totals = total_links(links->rows);
-  const std::string summary_lines = summary_text(totals, o.cards);
+  std::string summary_lines = summary_text(totals, o.cards);
+  char line[160];
 
   if (!o.map.empty()) {
     map->wanted = true;
     if (!map->file.open(o.map, why)) return fail(o.map + ": " + why);
-    write_links_map(map->file, links->rows, links->travel, o.cards);
+    const LinksMapCounts drawn = write_links_map(map->file, links->rows, links->travel, o.cards);
+    std::snprintf(line, sizeof line,
+                  "map: %ld links drawn, %ld clipped to the margin, %ld known ends marked\n",
+                  drawn.drawn, drawn.clipped, drawn.marked);
+    summary_lines += line;
   }
   if (!o.geojson.empty()) {
     geojson->wanted = true;
     if (!geojson->file.open(o.geojson, why)) return fail(o.geojson + ": " + why);
-    write_links_geojson(geojson->file, links->rows, transform);
+    const GeoJsonCounts features = write_links_geojson(geojson->file, links->rows, transform);
+    std::snprintf(line, sizeof line, "GeoJSON: %ld features, %ld without geometry\n",
+                  features.features, features.without_geometry);
+    summary_lines += line;
   }
   if (!o.summary.empty()) {
     summary->wanted = true;
