@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "netinv/link_observer.h"
+
 namespace inventory {
 
 enum class RowStatus : std::uint8_t {
@@ -16,21 +18,10 @@ enum class RowStatus : std::uint8_t {
 };
 inline constexpr int kRowStatuses = 5;
 
-// Why a link is not accepted: the first failing test, in the pass's order.
-enum class RowReason : std::uint8_t {
-  none,
-  no_lanes,
-  no_volume,
-  facility_range,
-  centroid_connector,
-  area_type_range,
-  zone_range,
-  node_without_card,
-  too_many_grid_lines,
-  far_off_grid,
-  fourth_county,
-};
-inline constexpr int kRowReasons = 11;
+// Why a link is not accepted: netinv's own account, the first failing test
+// in the link pass's order.
+using RowReason = netinv::LinkReason;
+inline constexpr int kRowReasons = static_cast<int>(RowReason::fourth_county) + 1;
 
 std::string_view status_token(RowStatus s);
 std::string_view reason_token(RowReason r);  // "" for none

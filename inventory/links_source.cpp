@@ -26,35 +26,6 @@ class DiscardedListing final : public recio::TextChannel {
   std::string_view name() const override { return "INVENT.PRT (discarded)"; }
 };
 
-RowReason reason_of(netinv::LinkReason r) {
-  using netinv::LinkReason;
-  switch (r) {
-    case LinkReason::none:
-      return RowReason::none;
-    case LinkReason::no_lanes:
-      return RowReason::no_lanes;
-    case LinkReason::no_volume:
-      return RowReason::no_volume;
-    case LinkReason::facility_range:
-      return RowReason::facility_range;
-    case LinkReason::centroid_connector:
-      return RowReason::centroid_connector;
-    case LinkReason::area_type_range:
-      return RowReason::area_type_range;
-    case LinkReason::zone_range:
-      return RowReason::zone_range;
-    case LinkReason::node_without_card:
-      return RowReason::node_without_card;
-    case LinkReason::too_many_grid_lines:
-      return RowReason::too_many_grid_lines;
-    case LinkReason::far_off_grid:
-      return RowReason::far_off_grid;
-    case LinkReason::fourth_county:
-      return RowReason::fourth_county;
-  }
-  return RowReason::none;
-}
-
 RowStatus status_of(netinv::LinkStatus s) {
   switch (s) {
     case netinv::LinkStatus::accepted:
@@ -104,7 +75,7 @@ class RowCollector final : public netinv::LinkObserver {
     row.facility = stored.facility;
     row.capacity = stored.capacity;
     row.status = status_of(fate.status);
-    row.reason = reason_of(fate.reason);
+    row.reason = fate.reason;
     row.derived = fate.county != 0;
     row.factored_volume = fate.factored_volume;
     row.county = static_cast<std::int8_t>(fate.county);
