@@ -1,6 +1,7 @@
 #include "inventory/grid_crs.h"
 
 #include <proj.h>
+#include <proj_experimental.h>  // proj_crs_alter_cs_linear_unit, in the C API since PROJ 6
 
 #include <cmath>
 #include <cstring>
@@ -83,16 +84,14 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
     why = "the CRS '" + definition + "' is not a projected CRS";
     return false;
   }
-  // The grid is in kilometres; the CRS may count its axes in another unit.
-  Pj cs(proj_crs_get_coordinate_system(ctx, crs.get()));
-  double to_metres = 0.0;
-  if (!cs ||
-      !proj_cs_get_axis_info(ctx, cs.get(), 0, nullptr, nullptr, nullptr, &to_metres, nullptr,
-                             nullptr, nullptr) ||
-      !(to_metres > 0.0)) {
-    why = "the CRS '" + definition + "' has no linear unit";
+  // The grid counts kilometres: the CRS given, with its axes in km, so
+  // that a reader of x and y and the CRS agree (the projection is the same).
+  Pj km(proj_crs_alter_cs_linear_unit(ctx, crs.get(), "kilometre", 1000.0, "EPSG", "9036"));
+  if (!km) {
+    why = "PROJ cannot count the CRS '" + definition + "' in kilometres: " + error_text(ctx);
     return false;
   }
+  crs = std::move(km);
 
   const char* name = proj_get_name(crs.get());
   out.name = name ? name : definition;
@@ -123,9 +122,7 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
     for (int e = 1; e <= kGridX; ++e) {
       const double x_km = (east_edge(e) + east_edge(e + 1)) / 2.0;
       const double y_km = (north_edge(n) + north_edge(n + 1)) / 2.0;
-      const PJ_COORD lonlat =
-          proj_trans(to_lonlat.get(), PJ_FWD,
-                     proj_coord(x_km * 1000.0 / to_metres, y_km * 1000.0 / to_metres, 0, 0));
+      const PJ_COORD lonlat = proj_trans(to_lonlat.get(), PJ_FWD, proj_coord(x_km, y_km, 0, 0));
       if (!std::isfinite(lonlat.lp.lam) || !std::isfinite(lonlat.lp.phi)) {
         why = "PROJ cannot place the grid in the CRS '" + definition + "'";
         return false;

@@ -10,18 +10,17 @@ namespace inventory {
 namespace {
 
 struct DataVariable {
-  const char* name;
   const char* long_name;
   const char* units;
 };
 // Each value is what the cell carried during the hour (the sum over it), so
 // the units are amounts: vehicle-miles, vehicle-hours, kilograms.
 constexpr DataVariable kData[kQuantities] = {
-    {"VMT", "vehicle-miles travelled in the hour (seasonally adjusted)", "mi"},
-    {"VHT", "vehicle-hours travelled in the hour", "h"},
-    {"CO", "carbon monoxide emitted in the hour", "kg"},
-    {"NMHC", "non-methane hydrocarbons emitted in the hour", "kg"},
-    {"NOX", "nitrogen oxides emitted in the hour", "kg"},
+    {"vehicle-miles travelled in the hour (seasonally adjusted)", "mi"},
+    {"vehicle-hours travelled in the hour", "h"},
+    {"carbon monoxide emitted in the hour", "kg"},
+    {"non-methane hydrocarbons emitted in the hour", "kg"},
+    {"nitrogen oxides emitted in the hour", "kg"},
 };
 
 constexpr int kDeflateLevel = 4;
@@ -150,12 +149,12 @@ void describe_data(Writer& w, int ncid, int var, const GridFile& f, const DataVa
 void define_data(Writer& w, int ncid, const GridFile& f, Ids& ids) {
   for (int q = 0; q < kQuantities; ++q) {
     const std::size_t chunk[] = {1, kGridY, kGridX};
-    define_var(w, ncid, kData[q].name, NC_FLOAT, {ids.time_dim, ids.y_dim, ids.x_dim},
+    define_var(w, ncid, kQuantityName[q], NC_FLOAT, {ids.time_dim, ids.y_dim, ids.x_dim},
                ids.total[q]);
     describe_data(w, ncid, ids.total[q], f, kData[q], false);
     w.check(nc_def_var_chunking(ncid, ids.total[q], NC_CHUNKED, chunk), "chunking");
     if (!f.by_class) continue;
-    const std::string name = std::string(kData[q].name) + "_by_class";
+    const std::string name = std::string(kQuantityName[q]) + "_by_class";
     const std::size_t class_chunk[] = {1, kClasses, kGridY, kGridX};
     define_var(w, ncid, name.c_str(), NC_FLOAT, {ids.time_dim, ids.class_dim, ids.y_dim, ids.x_dim},
                ids.by_class[q]);
@@ -210,7 +209,8 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
           block[0][n][e] = static_cast<float>(sums[kTotalSlot][n][e]);
       const std::size_t start[] = {static_cast<std::size_t>(h), 0, 0};
       const std::size_t count[] = {1, kGridY, kGridX};
-      w.check(nc_put_vara_float(ncid, ids.total[q], start, count, &block[0][0][0]), kData[q].name);
+      w.check(nc_put_vara_float(ncid, ids.total[q], start, count, &block[0][0][0]),
+              kQuantityName[q]);
       if (!f.by_class) continue;
       for (int c = 1; c <= kClasses; ++c)
         for (int n = 0; n < kGridY; ++n)
@@ -218,7 +218,7 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
       const std::size_t class_start[] = {static_cast<std::size_t>(h), 0, 0, 0};
       const std::size_t class_count[] = {1, kClasses, kGridY, kGridX};
       w.check(nc_put_vara_float(ncid, ids.by_class[q], class_start, class_count, &block[0][0][0]),
-              kData[q].name);
+              kQuantityName[q]);
     }
   }
 }

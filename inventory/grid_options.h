@@ -14,6 +14,9 @@ struct GridOptions {
   std::string csv;                 // --csv; none when empty
   std::string crs;                 // --crs; none when empty
   std::string date;                // --date YYYY-MM-DD; none when empty
+  std::string map;                 // --map: an SVG picture; none when empty
+  int map_quantity = 4;            // --map-of: the quantity drawn (NOX)
+  int map_hour = 0;                // and its hour; 0: the hour with the most
   bool by_class = false;
   bool all_states = false;
 };

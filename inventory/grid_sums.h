@@ -13,6 +13,8 @@ inline constexpr int kTotalSlot = 0;   // the sum over the three classes
 inline constexpr int kQuantities = 5;  // VMT, VHT, CO, NMHC, NOX
 
 enum Quantity { kVmt, kVht, kCo, kNmhc, kNox };
+// The name of each quantity in the files, in the order above.
+inline constexpr const char* kQuantityName[kQuantities] = {"VMT", "VHT", "CO", "NMHC", "NOX"};
 
 // One record's figures, single precision as the emissions program forms
 // them: seasonal VMT, vehicle-hours, kilograms of CO, NMHC and NOX.
