@@ -33,7 +33,7 @@ bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class
             char text[32];
             text[0] = ',';
             const auto end =
-                std::to_chars(text + 1, text + sizeof text, sums.value[q][h - 1][c][n - 1][e - 1]);
+                std::to_chars(text + 1, text + sizeof text, sum_at(sums, q, h, c, e, n));
             std::fwrite(text, 1, static_cast<std::size_t>(end.ptr - text), out);
           }
           std::fputc('\n', out);

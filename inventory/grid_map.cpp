@@ -17,8 +17,8 @@ int peak_hour(const GridSums& sums, Quantity q) {
   double best_total = 0.0;
   for (int h = 1; h <= kHours; ++h) {
     double t = 0.0;
-    for (const auto& row : sums.value[q][h - 1][kTotalSlot])
-      for (double v : row) t += v;
+    for (int n = 1; n <= kGridY; ++n)
+      for (int e = 1; e <= kGridX; ++e) t += sum_at(sums, q, h, kTotalSlot, e, n);
     if (t > best_total) {
       best_total = t;
       best = h;
@@ -35,7 +35,7 @@ bool write_grid_map(const std::string& path, const GridSums& sums, Quantity q, i
   for (int e = 1; e <= kGridX; ++e)
     for (int n = 1; n <= kGridY; ++n) {
       if (!has_travel(sums, hour, kTotalSlot, e, n)) continue;
-      grid->value[e][n] = sums.value[q][hour - 1][kTotalSlot][n - 1][e - 1];
+      grid->value[e][n] = sum_at(sums, q, hour, kTotalSlot, e, n);
       grid->drawn[e][n] = true;
       ++drawn;
     }

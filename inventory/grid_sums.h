@@ -22,12 +22,18 @@ struct CellFigures {
   float value[kQuantities];
 };
 
-// Laid out so that one quantity of one hour is a (slot, north, east) block,
-// which is how the file writers take it.
+// Laid out so that what one record adds lies together (its cell's slots,
+// each with its five quantities): the pass touches few cache lines.
 struct GridSums {
-  double value[kQuantities][kHours][kClasses + 1][kGridY][kGridX];
+  double value[kHours][kGridY][kGridX][kClasses + 1][kQuantities];
   long records;  // records added
 };
+
+// One sum: quantity, hour 1-24, slot (class 1-3 or the total), east 1-33,
+// north 1-41.
+inline double sum_at(const GridSums& s, int q, int hour, int slot, int east, int north) {
+  return s.value[hour - 1][north - 1][east - 1][slot][q];
+}
 
 // All zero.
 void clear(GridSums& sums);
