@@ -203,10 +203,9 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
   static float block[kClasses][kGridY][kGridX];
   for (int q = 0; q < kQuantities; ++q) {
     for (int h = 0; h < kHours; ++h) {
-      const auto& sums = f.sums->value[h];
       for (int n = 0; n < kGridY; ++n)
         for (int e = 0; e < kGridX; ++e)
-          block[0][n][e] = static_cast<float>(sums[n][e][kTotalSlot][q]);
+          block[0][n][e] = static_cast<float>(sum_at(*f.sums, q, h + 1, kTotalSlot, e + 1, n + 1));
       const std::size_t start[] = {static_cast<std::size_t>(h), 0, 0};
       const std::size_t count[] = {1, kGridY, kGridX};
       w.check(nc_put_vara_float(ncid, ids.total[q], start, count, &block[0][0][0]),
@@ -215,7 +214,7 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
       for (int c = 1; c <= kClasses; ++c)
         for (int n = 0; n < kGridY; ++n)
           for (int e = 0; e < kGridX; ++e)
-            block[c - 1][n][e] = static_cast<float>(sums[n][e][c][q]);
+            block[c - 1][n][e] = static_cast<float>(sum_at(*f.sums, q, h + 1, c, e + 1, n + 1));
       const std::size_t class_start[] = {static_cast<std::size_t>(h), 0, 0, 0};
       const std::size_t class_count[] = {1, kClasses, kGridY, kGridX};
       w.check(nc_put_vara_float(ncid, ids.by_class[q], class_start, class_count, &block[0][0][0]),

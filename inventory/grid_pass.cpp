@@ -37,37 +37,46 @@ class GridObserver : public emisinv::RecordObserver {
                  const emisinv::RecordFigures& added) override {
     ++records_;
     if (faults != 0) return;  // listed by the pass; the run ends with 33
-    const vmtrecord::VmtFields f = vmtrecord::decode(record);
-    emisinv::RecordFigures fig = added;
-    if (all_states_ && !vmtrecord::counted(f.county, f.state)) {
-      // The speed test, which emisinv makes against counted VMT only, now
-      // holds the record's own travel.
-      if (vmtrecord::speed_faults(f.speed, f.vmt) != 0) {
-        std::fprintf(stderr,
-                     "  RECORD %ld: SPEED %.2f BELOW %.1f WITH VMT %.2f (COUNTED WITH "
-                     "--all-states)\n",
-                     records_, f.speed, vmtrecord::kLowSpeed, f.vmt);
-        bad_ = true;
-        return;
-      }
-      fig = emisinv::record_figures(f, run_.seasonal, run_.factors);
-    } else if (!vmtrecord::counted(f.county, f.state)) {
+    // No VMT is no figures at all: an uncounted record, or no travel.
+    if (!all_states_) {
+      if (added.vmt != 0.0f) place(record, vmtrecord::decode(record), added);
       return;
     }
-    // emisinv does not test the hour; a cell of the grid needs one.
-    if (vmtrecord::outside(f.hour, 1, vmtrecord::kHours)) {
-      std::fprintf(stderr, "  RECORD %ld: HOUR %d OUTSIDE 1-24\n", records_, f.hour);
+    const vmtrecord::VmtFields f = vmtrecord::decode(record);
+    if (vmtrecord::counted(f.county, f.state)) {
+      if (added.vmt != 0.0f) place(record, f, added);
+      return;
+    }
+    // The speed test, which emisinv makes against counted VMT only, now
+    // holds the record's own travel.
+    if (vmtrecord::speed_faults(f.speed, f.vmt) != 0) {
+      std::fprintf(stderr,
+                   "  RECORD %ld: SPEED %.2f BELOW %.1f WITH VMT %.2f (COUNTED WITH "
+                   "--all-states)\n",
+                   records_, f.speed, vmtrecord::kLowSpeed, f.vmt);
       bad_ = true;
       return;
     }
-    const CellFigures cell{{fig.vmt, fig.hours, fig.kg[1], fig.kg[2], fig.kg[3]}};
-    add(sums_, f.east, f.north, f.hour, f.fclass, cell);
+    const emisinv::RecordFigures fig = emisinv::record_figures(f, run_.seasonal, run_.factors);
+    if (fig.vmt != 0.0f) place(record, f, fig);
   }
 
   long records() const { return records_; }
   bool bad() const { return bad_; }
 
  private:
+  void place(const vmtrecord::VmtRecord&, const vmtrecord::VmtFields& f,
+             const emisinv::RecordFigures& fig) {
+    // emisinv does not test the hour; a cell of the grid needs one.
+    if (vmtrecord::outside(f.hour, 1, vmtrecord::kHours)) {
+      std::fprintf(stderr, "  RECORD %ld: HOUR %d OUTSIDE 1-24\n", records_, f.hour);
+      bad_ = true;
+      return;
+    }
+    add(sums_, f.east, f.north, f.hour, f.fclass,
+        {{fig.vmt, fig.hours, fig.kg[1], fig.kg[2], fig.kg[3]}});
+  }
+
   const emisinv::RunState& run_;
   bool all_states_;
   GridSums& sums_;
@@ -108,7 +117,6 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
     return result;
   }
 
-  clear(sums);
   GridObserver observer(run, all_states, sums);
   recio::RecordFile& records = recio::open_records(in_dir(dir, vmt), recio::OpenMode::existing);
   emisinv::run_vmt_pass(records, run.seasonal, run.factors, run.sums, run.flags, errors, &observer);

@@ -19,7 +19,7 @@ struct GridPassResult {
 // Reads "seasonal", the five emission-factor files and the VMT file `vmt`
 // in `dir`. The lines emisinv lists for missing factors or bad data go to
 // standard error. `all_states`: every good record of the domain counts,
-// not only those emisinv counts.
+// not only those emisinv counts. `sums` must be all zero.
 GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool all_states,
                          GridSums& sums);
 

@@ -7,19 +7,20 @@ namespace inventory {
 void clear(GridSums& sums) { std::memset(&sums, 0, sizeof sums); }
 
 void add(GridSums& sums, int east, int north, int hour, int fclass, const CellFigures& f) {
-  auto& cell = sums.value[hour - 1][north - 1][east - 1];
+  auto& cell = sums.value[north - 1][east - 1][hour - 1];
   for (int q = 0; q < kQuantities; ++q) {
     cell[fclass][q] += f.value[q];
     cell[kTotalSlot][q] += f.value[q];
   }
+  sums.touched[north - 1][east - 1] = true;
   ++sums.records;
 }
 
 double total(const GridSums& sums, Quantity q, int slot) {
   double t = 0.0;
-  for (const auto& hour_block : sums.value)
-    for (const auto& row : hour_block)
-      for (const auto& cell : row) t += cell[slot][q];
+  for (int n = 1; n <= kGridY; ++n)
+    for (int e = 1; e <= kGridX; ++e)
+      for (int h = 1; h <= kHours; ++h) t += sum_at(sums, q, h, slot, e, n);
   return t;
 }
 

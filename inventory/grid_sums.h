@@ -23,16 +23,19 @@ struct CellFigures {
 };
 
 // Laid out so that what one record adds lies together (its cell's slots,
-// each with its five quantities): the pass touches few cache lines.
+// each with its five quantities), and a cell's 24 hours next to each
+// other: the records of one link, hour after hour, stay in a few kilobytes.
 struct GridSums {
-  double value[kHours][kGridY][kGridX][kClasses + 1][kQuantities];
-  long records;  // records added
+  double value[kGridY][kGridX][kHours][kClasses + 1][kQuantities];
+  bool touched[kGridY][kGridX];  // a record was added to the cell
+  long records;                  // records added
 };
 
 // One sum: quantity, hour 1-24, slot (class 1-3 or the total), east 1-33,
 // north 1-41.
+// A cell never touched is not read: its pages may never have been mapped.
 inline double sum_at(const GridSums& s, int q, int hour, int slot, int east, int north) {
-  return s.value[hour - 1][north - 1][east - 1][slot][q];
+  return s.touched[north - 1][east - 1] ? s.value[north - 1][east - 1][hour - 1][slot][q] : 0.0;
 }
 
 // All zero.

@@ -38,8 +38,8 @@ def grid_tables(path):
     thousands, and cell -> (CO, NMHC, NOX) kilograms, as printed."""
     vmt, kg = {}, {}
     table = None
-    for line in open(path, encoding="ascii").read().split("\r\n"):
-        if line.startswith("    UAM 5K     VEH."):
+    for line in open(path, encoding="ascii", newline="").read().split("\r\n"):
+        if line.startswith("   UAM 5K     VEH."):
             table = "vmt"
         elif line.startswith("    UAM 5K   ]"):
             table = "kg"
@@ -48,7 +48,7 @@ def grid_tables(path):
         if table == "vmt" and len(line) == 77 and line[1:9].strip().replace(" ", "").isdigit():
             e, n = int(line[1:5]), int(line[5:9])
             vmt[(e, n)] = float(line[60:70])
-        if table == "kg" and len(line) == 40 and line[4:9].replace(" ", "").isdigit():
+        if table == "kg" and len(line) == 39 and line[4:9].replace(" ", "").isdigit():
             e, n = int(line[4:6]), int(line[7:9])
             kg[(e, n)] = tuple(float(line[9 + 10 * i:19 + 10 * i]) for i in range(3))
     return vmt, kg
@@ -119,6 +119,8 @@ def main():
     # Totals against the report's sums.
     for q, want in expect.get("totals", {}).items():
         got = float(ds[q].astype(np.float64).sum())
+        rel = abs(got - want) / max(abs(want), 1e-30)
+        print(f"total {q}: file {got!r}, report {want!r}, relative difference {rel:.3g}")
         check(close(got, want, 1e-6), f"{q} total {got!r} against {want!r}")
 
     if "grid_report" in expect:
