@@ -3,11 +3,14 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,8 @@
 #include "inventory/grid_netcdf.h"
 #include "inventory/grid_options.h"
 #include "inventory/grid_pass.h"
-#include "inventory/grid_sha256.h"
 #include "inventory/grid_sums.h"
+#include "inventory/run_digest.h"
 #include "project_version.h"
 #include "vmtrecord/record_rules.h"
 
@@ -99,12 +102,12 @@ int grid_command(Args args) {
   std::string sha256_lines;
   for (const std::string& name : input_names(o)) {
     const std::string path = (fs::path(o.dir) / name).string();
-    std::string hex, why;
-    if (!file_sha256(path, hex, why)) return fail(why);
+    const std::optional<FileDigest> digest = digest_file(path);
+    if (!digest) return fail("cannot read " + path + ": " + std::strerror(errno));
     for (const std::string& out : {o.netcdf, o.csv, o.map})
       if (!out.empty() && same_file(out, path))
         return fail(out + " is an input; it would be overwritten");
-    sha256_lines += hex + "  " + name + "\n";
+    sha256_lines += digest->sha256 + "  " + name + "\n";
   }
 
   std::unique_ptr<GridCrs> crs;

@@ -18,6 +18,7 @@ struct Findings {
   std::uint64_t wrong_length = 0;
   std::uint64_t out_of_range = 0;
   bool incomplete = false;  // no end mark: cut off or never closed
+  bool no_records = false;  // what a run that stopped before its first record leaves
   bool corrupt = false;
   bool not_vmt_file = false;
   bool trailing = false;
@@ -39,7 +40,8 @@ void line(Output& out, const std::string& text) {
   out.put('\n');
 }
 
-void range_lines(Output& out, std::uint64_t number, const recio::VmtFields& f, unsigned faults) {
+void range_lines(Output& out, std::uint64_t number, const vmtrecord::VmtFields& f,
+                 unsigned faults) {
   const std::string r = "record " + std::to_string(number) + ": ";
   auto outside = [&](const char* what, int v, const char* range) {
     line(out, r + what + " " + std::to_string(v) + " outside " + range);
@@ -67,7 +69,7 @@ void check_record(Output& out, const FrameItem& item, Findings& found) {
                                             : " (emisinv stops with a fatal error here)"));
     if (item.length < kHeadBytes) return;
   }
-  const recio::VmtFields f = recio::decode(record_from_bytes(item.head));
+  const vmtrecord::VmtFields f = vmtrecord::decode(record_from_bytes(item.head));
   const unsigned faults = range_faults(f);
   if (faults != 0) {
     ++found.out_of_range;
@@ -83,6 +85,7 @@ void ending_lines(Output& out, const FrameItem& item, const InputFile& file, Fin
     case Frame::record:
       break;
     case Frame::end_mark:
+      found.no_records = item.number == 0;
       line(out, records);
       line(out, "end mark: present at byte " + std::to_string(item.offset));
       if (item.length > 0) {
@@ -92,12 +95,14 @@ void ending_lines(Output& out, const FrameItem& item, const InputFile& file, Fin
       }
       break;
     case Frame::empty_file:
-      line(out, "file mark: none: the file is empty, a valid file without records");
+      found.no_records = true;
+      line(out, "file mark: none: the file is empty");
       line(out, records);
       line(out, "end mark: none needed in an empty file");
       break;
     case Frame::no_end_mark:
       found.incomplete = true;
+      found.no_records = item.number == 0;
       line(out, records);
       line(out,
            "end mark: missing: the file ends at byte " + std::to_string(item.offset) +
@@ -153,6 +158,7 @@ std::string verdict(const Findings& f) {
   if (f.not_vmt_file) add("not a VMT record file");
   if (f.read_error) add("read error");
   if (f.corrupt) add("corrupt record");
+  if (f.no_records) add("no records");
   if (f.incomplete) add("no end mark (incomplete)");
   if (f.trailing) add("bytes after the end mark");
   auto records = [](std::uint64_t n) {

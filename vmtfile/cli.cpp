@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "project_version.h"
 
 namespace vmtfile {
 
@@ -24,8 +25,10 @@ constexpr const char* kHelp =
     "  vmtfile check FILE              reports the file mark, the number of records,\n"
     "                                  the end mark (missing when the run that wrote\n"
     "                                  the file was killed), records of a wrong length\n"
-    "                                  and values emisinv would reject; exit status 0\n"
-    "                                  only when the file is complete and clean\n"
+    "                                  and values emisinv would reject; a file without\n"
+    "                                  records (left by a netinv that stopped early)\n"
+    "                                  is a finding too; exit status 0 only when the\n"
+    "                                  file is complete and clean\n"
     "  vmtfile summary FILE [-o OUT]   VMT, vehicle-hours and average speed by county\n"
     "                                  and functional class, and by hour of the day\n"
     "  vmtfile map FILE -o OUT.svg [--hour H] [--what vmt|speed]\n"
@@ -34,6 +37,7 @@ constexpr const char* kHelp =
     "                                  hour's) or by its average speed; open OUT.svg\n"
     "                                  in a web browser\n"
     "  vmtfile --help                  this text\n"
+    "  vmtfile --version               the version of the build\n"
     "\n"
     "Examples:\n"
     "  vmtfile check region.vmt\n"
@@ -76,6 +80,10 @@ int run(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (is_help(command)) {
     std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (command == "--version") {
+    std::printf("vmtfile %s\n", PROJECT_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const bool takes_output = command == "csv" || command == "summary" || command == "map";

@@ -17,8 +17,8 @@ class CsvRows final : public RecordVisitor {
  public:
   explicit CsvRows(Output& out) : out_(out) {}
 
-  void record(std::uint64_t number, const recio::VmtRecord& stored,
-              const recio::VmtFields& f) override {
+  void record(std::uint64_t number, const vmtrecord::VmtRecord& stored,
+              const vmtrecord::VmtFields& f) override {
     constexpr std::size_t kRow = 192;  // longest row is well below this
     char* p = out_.room(kRow);
     char* const end = p + kRow;

@@ -23,7 +23,7 @@ class CellSumming final : public RecordVisitor {
  public:
   explicit CellSumming(int hour) : hour_(hour) {}
 
-  void record(std::uint64_t, const recio::VmtRecord&, const recio::VmtFields& f) override {
+  void record(std::uint64_t, const vmtrecord::VmtRecord&, const vmtrecord::VmtFields& f) override {
     if (hour_ != 0 && f.hour != hour_) return;
     if (f.east < 1 || f.east > kEast || f.north < 1 || f.north > kNorth) {
       ++cells.outside_grid;

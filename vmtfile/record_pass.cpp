@@ -62,8 +62,8 @@ int read_vmt_file(const std::string& path, RecordVisitor& visitor) {
           return 1;
         }
         {
-          const recio::VmtRecord stored = record_from_bytes(item.head);
-          visitor.record(item.number, stored, recio::decode(stored));
+          const vmtrecord::VmtRecord stored = record_from_bytes(item.head);
+          visitor.record(item.number, stored, vmtrecord::decode(stored));
         }
         continue;
       case Frame::end_mark:

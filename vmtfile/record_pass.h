@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recio/vmt_record.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace vmtfile {
 
@@ -14,8 +14,8 @@ class RecordVisitor {
  public:
   virtual ~RecordVisitor() = default;
   // The record number from 1, the record as stored and as decoded.
-  virtual void record(std::uint64_t number, const recio::VmtRecord& stored,
-                      const recio::VmtFields& fields) = 0;
+  virtual void record(std::uint64_t number, const vmtrecord::VmtRecord& stored,
+                      const vmtrecord::VmtFields& fields) = 0;
 };
 
 // Visits every record of the file at `path`. Returns 0, or 1 after a message

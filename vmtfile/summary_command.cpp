@@ -40,7 +40,7 @@ Sums sums;
 
 class Summing final : public RecordVisitor {
  public:
-  void record(std::uint64_t, const recio::VmtRecord&, const recio::VmtFields& f) override {
+  void record(std::uint64_t, const vmtrecord::VmtRecord&, const vmtrecord::VmtFields& f) override {
     const bool county_ok = f.county >= 1 && f.county <= kCounties;
     const bool class_ok = f.fclass >= 1 && f.fclass <= kClasses;
     if (county_ok && class_ok) {
