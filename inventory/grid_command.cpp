@@ -63,9 +63,15 @@ std::string history(Args args) {
   return h;
 }
 
+// A label of the region's tables without its padding.
+std::string label(std::string_view padded) {
+  const std::size_t from = padded.find_first_not_of(' ');
+  return from == std::string_view::npos ? "" : std::string(padded.substr(from));
+}
+
 std::string travel_comment(bool all_states) {
-  const std::string state(emisinv::kStateLabel[vmtrecord::kCountedState]);
-  const std::string county(emisinv::kCountyLabel[vmtrecord::kExcludedCounty]);
+  const std::string state = label(emisinv::kStateLabel[vmtrecord::kCountedState]);
+  const std::string county = label(emisinv::kCountyLabel[vmtrecord::kExcludedCounty]);
   if (all_states)
     return "All travel of the domain (--all-states): every good record of every state and "
            "county, with its county's seasonal factor and its area's emission factors. More "
@@ -161,8 +167,12 @@ int grid_command(Args args) {
   const Quantity drawn = static_cast<Quantity>(o.map_quantity);
   const int hour = o.map_hour != 0 ? o.map_hour : peak_hour(*sums, drawn);
   write(o.map, [&](const std::string& t) {
-    return write_grid_map(t, *sums, drawn, hour,
-                          o.all_states ? "all travel of the domain" : "travel emisinv counts", why);
+    return write_grid_map(
+        t, *sums, drawn, hour,
+        o.all_states ? std::string("all travel of the domain")
+                     : "travel emisinv counts (state " + std::to_string(vmtrecord::kCountedState) +
+                           ", not county " + std::to_string(vmtrecord::kExcludedCounty) + ")",
+        why);
   });
   std::error_code ec;
   for (const Pending& p : pending) {

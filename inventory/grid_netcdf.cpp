@@ -17,7 +17,7 @@ struct DataVariable {
 // the units are amounts: vehicle-miles, vehicle-hours, kilograms.
 constexpr DataVariable kData[kQuantities] = {
     {"vehicle-miles travelled in the hour (seasonally adjusted)", "mi"},
-    {"vehicle-hours travelled in the hour", "h"},
+    {"vehicle-hours of travel in the hour", "h"},
     {"carbon monoxide emitted in the hour", "kg"},
     {"non-methane hydrocarbons emitted in the hour", "kg"},
     {"nitrogen oxides emitted in the hour", "kg"},

@@ -120,12 +120,16 @@ int parse_grid_options(Args args, GridOptions& o) {
                  "--map-of wants VMT, VHT, CO, NMHC or NOX, and :HOUR 1-24, not '" + map_of + "'");
   if (!map_of.empty() && o.map.empty()) return usage("grid", "--map-of without --map");
   if (o.netcdf.empty()) o.netcdf = (std::filesystem::path(o.dir) / "grid.nc").string();
+  // Outputs that name one file would overwrite each other.
   const std::string* outputs[] = {&o.netcdf, &o.csv, &o.map};
   for (int i = 0; i < 3; ++i)
-    for (int j = i + 1; j < 3; ++j)
-      if (!outputs[j]->empty() && std::filesystem::absolute(*outputs[i]).lexically_normal() ==
-                                      std::filesystem::absolute(*outputs[j]).lexically_normal())
+    for (int j = i + 1; j < 3; ++j) {
+      if (outputs[i]->empty() || outputs[j]->empty()) continue;
+      std::error_code ec;
+      if (std::filesystem::absolute(*outputs[i], ec).lexically_normal() ==
+          std::filesystem::absolute(*outputs[j], ec).lexically_normal())
         return usage("grid", "two outputs name the same file '" + *outputs[j] + "'");
+    }
   return 0;
 }
 

@@ -197,6 +197,7 @@ TEST(Grid, RecordLandsInItsCellHourAndClass) {
   for (const bool all_states : {false, true}) {
     std::vector<std::string> args = {"grid", s.dir(), "--vmt", "small.vmt", "--by-class"};
     if (all_states) args.push_back("--all-states");
+    if (all_states) args.insert(args.end(), {"--map", s.path("map.svg")});
     const RunResult r = s.run(kInventory, args);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string cells = figures(counted, 19, 17, 8, 0) + ", " +
