@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emisinv/region.h"
@@ -103,18 +104,31 @@ int grid_command(Args args) {
   GridOptions o;
   if (const int parsed = parse_grid_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
 
-  // Every input read and fingerprinted first: a missing one is reported
-  // here, before emisinv's file layer would end the process.
-  std::string sha256_lines;
-  for (const std::string& name : input_names(o)) {
+  // Every input must open: a missing one is reported here, before emisinv's
+  // file layer would end the process.
+  const std::vector<std::string> names = input_names(o);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
     const std::string path = (fs::path(o.dir) / name).string();
-    const std::optional<FileDigest> digest = digest_file(path);
-    if (!digest) return fail("cannot read " + path + ": " + std::strerror(errno));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
+    std::fclose(file);
     for (const std::string& out : {o.netcdf, o.csv, o.map})
       if (!out.empty() && same_file(out, path))
         return fail(out + " is an input; it would be overwritten");
-    sha256_lines += digest->sha256 + "  " + name + "\n";
+    paths.push_back(path);
   }
+
+  // The inputs' fingerprints are taken on a second thread while emisinv's
+  // phases read the same files; the two share nothing until the join.
+  std::vector<std::optional<FileDigest>> digests(paths.size());
+  std::vector<int> digest_errors(paths.size(), 0);
+  std::jthread hashing([&paths, &digests, &digest_errors] {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      digests[i] = digest_file(paths[i]);
+      if (!digests[i]) digest_errors[i] = errno;
+    }
+  });
 
   std::unique_ptr<GridCrs> crs;
   if (!o.crs.empty()) {
@@ -134,6 +148,14 @@ int grid_command(Args args) {
     return pass.status;
   }
   if (pass.status != 0) return fail(pass.why);
+
+  hashing.join();
+  std::string sha256_lines;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!digests[i])
+      return fail("cannot read " + paths[i] + ": " + std::strerror(digest_errors[i]));
+    sha256_lines += digests[i]->sha256 + "  " + names[i] + "\n";
+  }
 
   GridFile file;
   file.sums = sums.get();

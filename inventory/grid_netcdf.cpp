@@ -23,7 +23,7 @@ constexpr DataVariable kData[kQuantities] = {
     {"nitrogen oxides emitted in the hour", "kg"},
 };
 
-constexpr int kDeflateLevel = 4;
+constexpr int kDeflateLevel = 1;
 
 // Every netCDF call goes through one writer that keeps the first failure.
 class Writer {
