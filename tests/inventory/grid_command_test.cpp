@@ -120,15 +120,15 @@ TEST_P(GridOnRegion, AddsUpToTheReportAndItsGridTables) {
   EXPECT_EQ(grid.err, "");
 
   const emisinv::Sums& sums = emis->state.sums;
-  const int st = 2, all = emisinv::kTotalSlot;
+  const int st = 2, all_slot = emisinv::kTotalSlot;
   char totals[512];
   std::snprintf(totals, sizeof totals,
                 R"({"VMT": %.17g, "VHT": %.17g, "CO": %.17g, "NMHC": %.17g, "NOX": %.17g})",
-                sums.state_vmt[st][all], sums.state_hours[st][all], sums.state_kg[st][1],
+                sums.state_vmt[st][all_slot], sums.state_hours[st][all_slot], sums.state_kg[st][1],
                 sums.state_kg[st][2], sums.state_kg[st][3]);
   // Only the counted state carries travel: its totals are the report's.
-  EXPECT_EQ(sums.state_vmt[st][all], sums.state_vmt[emisinv::kStateTotal][all]);
-  EXPECT_GT(sums.state_vmt[st][all], 0.0);
+  EXPECT_EQ(sums.state_vmt[st][all_slot], sums.state_vmt[emisinv::kStateTotal][all_slot]);
+  EXPECT_GT(sums.state_vmt[st][all_slot], 0.0);
   const RunResult checked = check_with_python(
       s, std::string(R"({"nc": ")") + s.path("grid.nc") +
              R"(", "by_class": true, "date": "2026-07-15", "crs": true, "totals": )" + totals +
@@ -157,6 +157,30 @@ TEST_P(GridOnRegion, AddsUpToTheReportAndItsGridTables) {
         ":input_sha256 = ", ":travel = \"counted\" ;"})
     EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
   EXPECT_NE(s.read("nox.svg").find("<svg"), std::string::npos);
+
+  // Every record of the domain with its own figures: more than the report.
+  const RunResult all =
+      s.run(kInventory, {"grid", s.dir(), "--all-states", "-o", s.path("all.nc")});
+  ASSERT_EQ(all.status, 0) << all.err;
+  double want[5] = {0, 0, 0, 0, 0};
+  recio::RecordFile& file = recio::open_records(s.path("region.vmt"), recio::OpenMode::existing);
+  for (vmtrecord::VmtRecord r; vmtrecord::read(file, r) == recio::Status::ok;) {
+    const vmtrecord::VmtFields f = vmtrecord::decode(r);
+    ASSERT_EQ(vmtrecord::emission_faults(f), 0u);
+    const emisinv::RecordFigures fig =
+        emisinv::record_figures(f, emis->state.seasonal, emis->state.factors);
+    const float each[5] = {fig.vmt, fig.hours, fig.kg[1], fig.kg[2], fig.kg[3]};
+    for (int q = 0; q < 5; ++q) want[q] += each[q];
+  }
+  recio::close(file);
+  EXPECT_GT(want[0], sums.state_vmt[st][all_slot]);
+  std::snprintf(totals, sizeof totals,
+                R"({"VMT": %.17g, "VHT": %.17g, "CO": %.17g, "NMHC": %.17g, "NOX": %.17g})",
+                want[0], want[1], want[2], want[3], want[4]);
+  const RunResult all_checked = check_with_python(
+      s, std::string(R"({"nc": ")") + s.path("all.nc") +
+             R"(", "by_class": false, "date": null, "crs": false, "totals": )" + totals + "}");
+  EXPECT_EQ(all_checked.status, 0) << all_checked.out << all_checked.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
