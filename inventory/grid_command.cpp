@@ -77,7 +77,8 @@ std::string travel_comment(bool all_states) {
     return "All travel of the domain (--all-states): every good record of every state and "
            "county, with its county's seasonal factor and its area's emission factors. More "
            "than emisinv reports, which counts state " +
-           std::to_string(vmtrecord::kCountedState) + " only.";
+           std::to_string(vmtrecord::kCountedState) + " without county " +
+           std::to_string(vmtrecord::kExcludedCounty) + ".";
   return "The travel emisinv counts: records of state " + std::to_string(vmtrecord::kCountedState) +
          " (" + state + ") without county " + std::to_string(vmtrecord::kExcludedCounty) + " (" +
          county + "); summed over hours and cells the grid is the report's state total.";
