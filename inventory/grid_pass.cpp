@@ -98,12 +98,12 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
   ErrorChannel errors;
 
   recio::TextFile& seasonal =
-      recio::open_text(in_dir(dir, emisinv::kSeasonalFile), recio::OpenMode::existing);
+      *recio::open_text(in_dir(dir, emisinv::kSeasonalFile), recio::OpenMode::existing);
   recio::TextFile* factor_file[emisinv::kAreas + 1] = {};
   emisinv::FactorFiles factor_files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
     factor_file[a] =
-        &recio::open_text(in_dir(dir, emisinv::kAreaFile[a]), recio::OpenMode::existing);
+        &*recio::open_text(in_dir(dir, emisinv::kAreaFile[a]), recio::OpenMode::existing);
     factor_files[a] = factor_file[a];
   }
 
@@ -118,7 +118,7 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
   }
 
   GridObserver observer(run, all_states, sums);
-  recio::RecordFile& records = recio::open_records(in_dir(dir, vmt), recio::OpenMode::existing);
+  recio::RecordFile& records = *recio::open_records(in_dir(dir, vmt), recio::OpenMode::existing);
   emisinv::run_vmt_pass(records, run.seasonal, run.factors, run.sums, run.flags, errors, &observer);
   recio::close(records);
   result.records = observer.records();

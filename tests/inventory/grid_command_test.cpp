@@ -41,14 +41,14 @@ struct EmisinvRun {
 };
 
 void run_emisinv_here(const Scratch& s, const std::string& vmt, EmisinvRun& run) {
-  recio::TextFile& seasonal = recio::open_text(s.path("seasonal"), recio::OpenMode::existing);
+  recio::TextFile& seasonal = *recio::open_text(s.path("seasonal"), recio::OpenMode::existing);
   recio::TextFile* files[emisinv::kAreas + 1] = {};
   emisinv::FactorFiles factor_files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
-    files[a] = &recio::open_text(s.path(emisinv::kAreaFile[a]), recio::OpenMode::existing);
+    files[a] = &*recio::open_text(s.path(emisinv::kAreaFile[a]), recio::OpenMode::existing);
     factor_files[a] = files[a];
   }
-  recio::RecordFile& records = recio::open_records(s.path(vmt), recio::OpenMode::existing);
+  recio::RecordFile& records = *recio::open_records(s.path(vmt), recio::OpenMode::existing);
   MemoryChannel listing;
   emisinv::read_input_tables(seasonal, factor_files, listing, run.state);
   emisinv::run_vmt_pass(records, run.state.seasonal, run.state.factors, run.state.sums,
@@ -163,7 +163,7 @@ TEST_P(GridOnRegion, AddsUpToTheReportAndItsGridTables) {
       s.run(kInventory, {"grid", s.dir(), "--all-states", "-o", s.path("all.nc")});
   ASSERT_EQ(all.status, 0) << all.err;
   double want[5] = {0, 0, 0, 0, 0};
-  recio::RecordFile& file = recio::open_records(s.path("region.vmt"), recio::OpenMode::existing);
+  recio::RecordFile& file = *recio::open_records(s.path("region.vmt"), recio::OpenMode::existing);
   for (vmtrecord::VmtRecord r; vmtrecord::read(file, r) == recio::Status::ok;) {
     const vmtrecord::VmtFields f = vmtrecord::decode(r);
     ASSERT_EQ(vmtrecord::emission_faults(f), 0u);
