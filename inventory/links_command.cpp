@@ -1,8 +1,222 @@
-// inventory links: not built yet.
+// inventory links: every link record's fate, read and decided by netinv's
+// own code, as a table, and on request a map and GIS features.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "inventory/commands.h"
+#include "inventory/links_geojson.h"
+#include "inventory/links_map.h"
+#include "inventory/links_output.h"
+#include "inventory/links_source.h"
+#include "inventory/links_table.h"
+#include "recio/files.h"
 
 namespace inventory {
 
-int links_command(Args) { return usage("links", "this command is not built yet"); }
+namespace {
+
+constexpr const char* kHelp =
+    "inventory links - every link record of the control-card file and what netinv makes of it\n"
+    "\n"
+    "Usage:\n"
+    "  inventory links [DIR] [--cards NAME] [-o OUT.csv] [--map OUT.svg]\n"
+    "                  [--geojson OUT.geojson --crs CRS] [--summary OUT.txt]\n"
+    "\n"
+    "Reads the control-card file NAME (default TRNPLN.IN) and the four factor files\n"
+    "(VEHFACT, OFFNET, MHOURPCT.FAC, ZFACT) in DIR (default the working directory)\n"
+    "with netinv's own code, and writes nothing netinv writes: no VMT file, no\n"
+    "INVENT.PRT, nothing in DIR.\n"
+    "\n"
+    "  -o OUT.csv           the table, one row per link record after the node cards\n"
+    "                       (default: standard output)\n"
+    "  --map OUT.svg        the links over the 5-km grid, coloured by their fate\n"
+    "  --geojson OUT        one LineString feature per stored link, WGS 84\n"
+    "  --crs CRS            the projected CRS whose easting and northing, in km, the\n"
+    "                       grid coordinates are (EPSG:26918 or a PROJ string);\n"
+    "                       needed for --geojson\n"
+    "  --summary OUT.txt    the summary (counts by status and reason, VMT by class)\n"
+    "                       to a file instead of standard error\n"
+    "\n"
+    "Each output is written under a temporary name beside it and renamed into place\n"
+    "when all are complete. docs/links.md describes the columns and the tokens.\n"
+    "\n"
+    "Exit status: 0 done; 1 failed (a record netinv cannot read, an output that\n"
+    "cannot be written); 2 a wrong command line or missing input.\n";
+
+struct Options {
+  std::string dir = ".";
+  std::string cards = "TRNPLN.IN";
+  std::string csv;  // empty: standard output
+  std::string map;
+  std::string geojson;
+  std::string summary;
+  std::optional<std::string> crs;
+};
+
+constexpr const char* kFactorFiles[] = {"VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZFACT"};
+
+// 0 when parsed, else the exit status (help: 0 with `done`).
+int parse(Args args, Options& o, bool& done) {
+  bool have_dir = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      done = true;
+      return 0;
+    }
+    std::string* value = a == "--cards"     ? &o.cards
+                         : a == "-o"        ? &o.csv
+                         : a == "--map"     ? &o.map
+                         : a == "--geojson" ? &o.geojson
+                         : a == "--summary" ? &o.summary
+                                            : nullptr;
+    if (value != nullptr || a == "--crs") {
+      if (i + 1 == args.size() || args[i + 1].empty())
+        return usage("links", std::string(a) + " needs a value");
+      if (a == "--crs")
+        o.crs = std::string(args[++i]);
+      else
+        *value = std::string(args[++i]);
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-')
+      return usage("links", "unknown option '" + std::string(a) + "'");
+    if (have_dir) return usage("links", "one directory only ('" + std::string(a) + "')");
+    o.dir = std::string(a);
+    have_dir = true;
+  }
+  if (!o.geojson.empty() && !o.crs)
+    return usage("links",
+                 "--geojson needs --crs: GeoJSON is in longitude and latitude, and the grid's "
+                 "kilometres can be placed on the earth only in the projected CRS they belong to "
+                 "(for example --crs EPSG:26918)");
+  if (o.crs && o.geojson.empty()) return usage("links", "--crs is used only with --geojson");
+  if (o.crs && o.crs->empty()) return usage("links", "--crs needs a value");
+  if (recio::file_name(o.cards) != o.cards || o.cards.find('\0') != std::string::npos)
+    return usage("links", "the control-card name must not begin or end with a blank");
+  return 0;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "inventory links: %s\n", message.c_str());
+  return 1;
+}
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "inventory links: %s\n", message.c_str());
+  return 2;
+}
+
+// Outputs must not replace an input or one another.
+std::string output_clash(const Options& o) {
+  namespace fs = std::filesystem;
+  const std::string* outs[] = {&o.csv, &o.map, &o.geojson, &o.summary};
+  std::vector<fs::path> inputs{fs::path(o.dir) / o.cards};
+  for (const char* f : kFactorFiles) inputs.push_back(fs::path(o.dir) / f);
+  std::vector<fs::path> seen;
+  for (const std::string* out : outs) {
+    if (out->empty()) continue;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(*out, ec), ec);
+    for (const fs::path& in : inputs) {
+      std::error_code e2;
+      if (fs::equivalent(in, *out, e2) && !e2) return *out + " is an input file";
+    }
+    for (const fs::path& s : seen)
+      if (s == p) return *out + " is named for two outputs";
+    seen.push_back(p);
+  }
+  return {};
+}
+
+}  // namespace
+
+int links_command(Args args) {
+  Options o;
+  bool done = false;
+  if (const int status = parse(args, o, done); status != 0 || done) return status;
+
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(o.dir, ec)) return refuse("no directory " + o.dir);
+  const fs::path cards_path = fs::path(o.dir) / o.cards;
+  if (!fs::is_regular_file(cards_path, ec))
+    return refuse("no control-card file " + cards_path.string());
+  for (const char* f : kFactorFiles)
+    if (!fs::is_regular_file(fs::path(o.dir) / f, ec))
+      return refuse("no factor file " + (fs::path(o.dir) / f).string());
+  if (const std::string clash = output_clash(o); !clash.empty()) return refuse(clash);
+
+  GridToLonLat transform;
+  if (!o.geojson.empty()) {
+    std::string why;
+    if (!transform.open(*o.crs, why)) return refuse("--crs: " + why);
+  }
+
+  // The outputs are named from where the command started; the inputs are
+  // the fixed names netinv looks up in its working directory.
+  for (std::string* out : {&o.csv, &o.map, &o.geojson, &o.summary})
+    if (!out->empty()) *out = fs::absolute(*out, ec).string();
+  if (::chdir(o.dir.c_str()) != 0) return refuse(o.dir + ": " + std::strerror(errno));
+
+  auto links = std::make_unique<LinkCollection>();
+  collect_links(o.cards, *links);
+
+  // Every output complete before any is put in place.
+  struct Planned {
+    OutputFile file;
+    bool wanted = false;
+  };
+  auto csv = std::make_unique<Planned>();
+  auto map = std::make_unique<Planned>();
+  auto geojson = std::make_unique<Planned>();
+  auto summary = std::make_unique<Planned>();
+  std::string why;
+  const LinkTotals totals = total_links(links->rows);
+  std::string summary_lines = summary_text(totals, o.cards);
+  char line[160];
+
+  if (!o.map.empty()) {
+    map->wanted = true;
+    if (!map->file.open(o.map, why)) return fail(o.map + ": " + why);
+    const LinksMapCounts drawn = write_links_map(map->file, links->rows, links->travel, o.cards);
+    std::snprintf(line, sizeof line,
+                  "map: %ld links drawn, %ld clipped to the margin, %ld known ends marked\n",
+                  drawn.drawn, drawn.clipped, drawn.marked);
+    summary_lines += line;
+  }
+  if (!o.geojson.empty()) {
+    geojson->wanted = true;
+    if (!geojson->file.open(o.geojson, why)) return fail(o.geojson + ": " + why);
+    const GeoJsonCounts features = write_links_geojson(geojson->file, links->rows, transform);
+    std::snprintf(line, sizeof line, "GeoJSON: %ld features, %ld without geometry\n",
+                  features.features, features.without_geometry);
+    summary_lines += line;
+  }
+  if (!o.summary.empty()) {
+    summary->wanted = true;
+    if (!summary->file.open(o.summary, why)) return fail(o.summary + ": " + why);
+    summary->file.put(summary_lines);
+  }
+  // The table last: on standard output it cannot be taken back.
+  csv->wanted = true;
+  if (!csv->file.open(o.csv, why)) return fail(o.csv + ": " + why);
+  write_links_csv(csv->file, links->rows);
+  for (Planned* p : {map.get(), geojson.get(), summary.get(), csv.get()})
+    if (p->wanted && !p->file.finish(why))
+      return fail((p->file.target().empty() ? "standard output" : p->file.target()) + ": " + why);
+  for (Planned* p : {map.get(), geojson.get(), summary.get(), csv.get()})
+    if (p->wanted && !p->file.place(why)) return fail(p->file.target() + ": " + why);
+  if (o.summary.empty()) std::fputs(summary_lines.c_str(), stderr);
+  return 0;
+}
 
 }  // namespace inventory

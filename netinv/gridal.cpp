@@ -36,8 +36,8 @@ void shell_sort(Point* points, int count) {
 
 }  // namespace
 
-int east_index(float x) { return static_cast<int>(x / 5.0f - 77.0f); }
-int north_index(float y) { return static_cast<int>(y / 5.0f - 858.0f); }
+int east_index(float x) { return static_cast<int>(x / kCellKm - kEastOffset); }
+int north_index(float y) { return static_cast<int>(y / kCellKm - kNorthOffset); }
 
 GridalStatus gridal(float xa, float ya, float xb, float yb, Segments& out) {
   out.nseg = 0;

@@ -28,6 +28,13 @@ enum class GridalStatus {
 // grid's coordinates. On any status but ok, `out.nseg` is 0.
 GridalStatus gridal(float xa, float ya, float xb, float yb, Segments& out);
 
+// The grid: cells of 5 km; the cell holding (x, y) has the east index
+// trunc(x / 5 - 77) and the north index trunc(y / 5 - 858), so east index 1
+// begins 390 km east and north index 1 4295 km north.
+inline constexpr float kCellKm = 5.0f;
+inline constexpr float kEastOffset = 77.0f;
+inline constexpr float kNorthOffset = 858.0f;
+
 // East index of the cell holding x, north index of the cell holding y.
 int east_index(float x);
 int north_index(float y);

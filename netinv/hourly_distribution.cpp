@@ -51,6 +51,11 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
                         CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
                         LinkObserver* observer, int index) {
   Distribution done;
+  HourTotals* totals = nullptr;
+  if constexpr (kWatched) {
+    totals = observer->hour_totals();
+    if (totals) *totals = {};
+  }
   const int state = CTYST[link.county];
   // A slot found or claimed always holds the link's own county.
   const std::int16_t pcodes = class_codes(link.county, state, link.fclass, link.hour_area);
@@ -100,10 +105,26 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
                                         psped, static_cast<std::int16_t>(h)};
       vmtrecord::write(vmt, record);
       ++done.records;
-      if constexpr (kWatched) observer->on_record(index, record);
+      if constexpr (kWatched) {
+        if (totals) {
+          totals->pvmt[h] += record.pvmt;
+          totals->psped[h] = psped;
+        } else {
+          observer->on_record(index, record);
+        }
+      }
     }
   }
   return done;
+}
+
+// Out of line, so that the program's own pass is built as without observers.
+[[gnu::noinline]] Distribution distribute_watched(LinkValues link, const Segments& segments,
+                                                  const FactorTables& factors, CellTables& cells,
+                                                  recio::TextChannel& listing,
+                                                  recio::RecordFile& vmt, LinkObserver* observer,
+                                                  int index) {
+  return distribute<true>(link, segments, factors, cells, listing, vmt, observer, index);
 }
 
 }  // namespace
@@ -112,7 +133,7 @@ Distribution distribute_link(LinkValues link, const Segments& segments, const Fa
                              CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
                              LinkObserver* observer, int index) {
   if (observer)
-    return distribute<true>(link, segments, factors, cells, listing, vmt, observer, index);
+    return distribute_watched(link, segments, factors, cells, listing, vmt, observer, index);
   return distribute<false>(link, segments, factors, cells, listing, vmt, nullptr, index);
 }
 

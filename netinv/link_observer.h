@@ -4,6 +4,8 @@
 // one predictable branch per link or record.
 #pragma once
 
+#include <cstdint>
+
 #include "netinv/gridal.h"
 #include "netinv/network.h"
 #include "vmtrecord/vmt_record.h"
@@ -54,14 +56,22 @@ struct LinkFate {
   // node_without_card on); 0 otherwise.
   float factored_volume = 0;  // volume times the zonal factor
   int county = 0, state = 0, fclass = 0;
-  // Grid kilometres of the ends, when both nodes have node cards.
-  bool has_ends = false;
+  // Grid kilometres of the ends: of each end whose node has a node card.
+  bool has_ends = false;  // both
+  bool has_a = false, has_b = false;
   float a_east_km = 0, a_north_km = 0, b_east_km = 0, b_north_km = 0;
   // The split over the grid (nseg 0 when not split) and how many of its
   // segments lie outside the cell tables.
   const Segments* segments{};
   int cells_outside = 0;
   int records = 0;  // VMT records the link wrote
+};
+
+// What a distributed link wrote in each hour: its records' PVMT summed, and
+// their PSPED (one speed per link and hour). Indexed by hour 1 to 24.
+struct HourTotals {
+  std::int64_t pvmt[25];
+  std::int16_t psped[25];  // 0: no record in the hour
 };
 
 // The pointers in what the observer is told are valid during the call only.
@@ -76,6 +86,10 @@ class LinkObserver {
   // Every VMT record the link pass writes for the stored link `index`,
   // before that link's fate.
   virtual void on_record(int /*index*/, const vmtrecord::VmtRecord&) {}
+  // Where to add up each distributed link's records by hour, in place of a
+  // call to on_record per record: set from zero for every link the pass
+  // distributes, complete at that link's fate. Null: on_record is called.
+  virtual HourTotals* hour_totals() { return nullptr; }
   // Every stored link, in table order, once the pass is done with it.
   virtual void on_link_fate(const LinkFate&) {}
 };

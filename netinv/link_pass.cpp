@@ -94,10 +94,14 @@ LinkValues derive_values(const Link& l, const FactorTables& factors) {
     fate.state = CTYST[values->county];
     fate.fclass = values->fclass;
   }
-  fate.has_ends = has_node_card(network, l.anode) && has_node_card(network, l.bnode);
-  if (fate.has_ends) {
+  fate.has_a = has_node_card(network, l.anode);
+  fate.has_b = has_node_card(network, l.bnode);
+  fate.has_ends = fate.has_a && fate.has_b;
+  if (fate.has_a) {
     fate.a_east_km = east_km(network, l.anode);
     fate.a_north_km = north_km(network, l.anode);
+  }
+  if (fate.has_b) {
     fate.b_east_km = east_km(network, l.bnode);
     fate.b_north_km = north_km(network, l.bnode);
   }

@@ -1,0 +1,45 @@
+// GIS features of inventory links: one GeoJSON (RFC 7946) LineString
+// feature per stored link, with the table's fields as properties, in WGS 84
+// longitude and latitude. The grid's kilometres are taken as the easting and
+// northing of a projected CRS that the user names (metres = km x 1000) and
+// transformed with PROJ.
+#pragma once
+
+#include <proj.h>
+
+#include <span>
+#include <string>
+
+#include "inventory/links_output.h"
+#include "inventory/links_row.h"
+
+namespace inventory {
+
+class GridToLonLat {
+ public:
+  GridToLonLat() = default;
+  GridToLonLat(const GridToLonLat&) = delete;
+  GridToLonLat& operator=(const GridToLonLat&) = delete;
+  ~GridToLonLat();
+
+  // `crs`: an EPSG code ("EPSG:26918") or a PROJ string. False, with the
+  // reason, when it is not a projected CRS PROJ can transform to WGS 84.
+  bool open(const std::string& crs, std::string& why);
+  // False when PROJ cannot transform the point.
+  bool lon_lat(double east_km, double north_km, double& lon, double& lat) const;
+
+ private:
+  PJ_CONTEXT* ctx_ = nullptr;
+  PJ* to_wgs84_ = nullptr;
+  double metres_per_unit_ = 1.0;  // of the CRS's axes
+};
+
+struct GeoJsonCounts {
+  long features = 0;
+  long without_geometry = 0;  // a node without card, or a point PROJ cannot take
+};
+
+GeoJsonCounts write_links_geojson(OutputFile& out, std::span<const LinkRow> rows,
+                                  const GridToLonLat& transform);
+
+}  // namespace inventory

@@ -1,0 +1,37 @@
+// The SVG map of inventory links: every link with both node cards drawn as
+// the straight line GRIDAL splits, at its grid kilometres, over the cells of
+// the grid tables; accepted links coloured by functional class, bypassed,
+// stopped and off-grid ones in warning colours; the known end of a link
+// with a node without card marked; cells with travel shaded; a legend and
+// the counts in the title. Lines that leave the drawing are clipped to its
+// margin and counted.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "inventory/links_output.h"
+#include "inventory/links_row.h"
+#include "netinv/cell_tables.h"
+
+namespace inventory {
+
+inline constexpr int kLinksMapWidth = 940;
+inline constexpr int kLinksMapHeight = 900;
+
+// The cells of the grid tables (35 east by 45 north, from 1) with travel:
+// crossed by a segment, longer than 0, of an accepted link that has VMT.
+struct TravelCells {
+  bool cell[netinv::kTableEast + 1][netinv::kTableNorth + 1] = {};
+};
+
+struct LinksMapCounts {
+  long drawn = 0;    // links drawn (wholly or in part)
+  long clipped = 0;  // links with an end beyond the margin
+  long marked = 0;   // known ends of links with a node without card
+};
+
+LinksMapCounts write_links_map(OutputFile& out, std::span<const LinkRow> rows,
+                               const TravelCells& travel, std::string_view cards);
+
+}  // namespace inventory

@@ -1,0 +1,147 @@
+#include "inventory/links_source.h"
+
+#include <memory>
+
+#include "netinv/cell_tables.h"
+#include "netinv/factor_tables.h"
+#include "netinv/link_observer.h"
+#include "netinv/link_pass.h"
+#include "netinv/network.h"
+#include "netinv/run_state.h"
+#include "recio/files.h"
+#include "recio/text_channel.h"
+
+namespace inventory {
+
+namespace {
+
+// The listing nobody reads.
+class DiscardedListing final : public recio::TextChannel {
+ public:
+  recio::Status next_record(std::string_view& record) override {
+    record = {};
+    return recio::Status::end_of_file;
+  }
+  void put_record(std::string_view) override {}
+  std::string_view name() const override { return "INVENT.PRT (discarded)"; }
+};
+
+RowStatus status_of(netinv::LinkStatus s) {
+  switch (s) {
+    case netinv::LinkStatus::accepted:
+      return RowStatus::accepted;
+    case netinv::LinkStatus::bypassed:
+      return RowStatus::bypassed;
+    case netinv::LinkStatus::stopped:
+      return RowStatus::stopped;
+  }
+  return RowStatus::bypassed;
+}
+
+// Turns what the network input and the link pass report into rows.
+class RowCollector final : public netinv::LinkObserver {
+ public:
+  RowCollector(LinkCollection& out, const netinv::Network& network)
+      : out_(out), network_(network) {}
+
+  void on_link_record(const netinv::LinkRead& read) override {
+    const netinv::Link& l = *read.as_read;
+    if (read.storage == netinv::LinkStorage::stored)
+      row_of_[read.index] = static_cast<int>(out_.rows.size());
+    LinkRow& row = out_.rows.emplace_back();
+    row.record = read.line;
+    row.anode = l.anode;
+    row.bnode = l.bnode;
+    row.facility_read = l.facility;
+    row.area = l.area;
+    row.zone = l.zone;
+    row.lanes = l.lanes;
+    row.distance = l.distance;
+    row.volume = l.volume;
+    row.stored = read.storage == netinv::LinkStorage::stored;
+    if (read.storage == netinv::LinkStorage::dropped) row.status = RowStatus::dropped;
+    if (read.storage == netinv::LinkStorage::not_stored) row.status = RowStatus::not_stored;
+  }
+
+  bool read_past_full_table() override { return true; }
+
+  // The link's records added up by hour, in place of one call per record.
+  netinv::HourTotals* hour_totals() override { return &hours_; }
+
+  void on_link_fate(const netinv::LinkFate& fate) override {
+    LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[fate.index])];
+    if (fate.status != netinv::LinkStatus::bypassed) take_hours(row, fate);
+    const netinv::Link& stored = network_.links[fate.index];
+    row.facility = stored.facility;
+    row.capacity = stored.capacity;
+    row.status = status_of(fate.status);
+    row.reason = fate.reason;
+    row.derived = fate.county != 0;
+    row.factored_volume = fate.factored_volume;
+    row.county = static_cast<std::int8_t>(fate.county);
+    row.state = static_cast<std::int8_t>(fate.state);
+    row.fclass = static_cast<std::int8_t>(fate.fclass);
+    row.segments = fate.segments != nullptr ? fate.segments->nseg : 0;
+    row.cells_outside = fate.cells_outside;
+    row.records = fate.records;
+    row.has_a = fate.has_a;
+    row.has_b = fate.has_b;
+    row.ax = fate.a_east_km;
+    row.ay = fate.a_north_km;
+    row.bx = fate.b_east_km;
+    row.by = fate.b_north_km;
+  }
+
+ private:
+  // One speed per link and hour, so each hour's VMT is divided once:
+  // VMT / speed = (PVMT / 100) / (PSPED / 100). The cells an accepted link
+  // crosses (a segment longer than 0) have its travel.
+  void take_hours(LinkRow& row, const netinv::LinkFate& fate) {
+    std::int64_t pvmt = 0;
+    double vehicle_hours = 0;
+    for (int h = 1; h <= netinv::kHours; ++h) {
+      pvmt += hours_.pvmt[h];
+      if (hours_.psped[h] > 0)
+        vehicle_hours += static_cast<double>(hours_.pvmt[h]) / hours_.psped[h];
+    }
+    row.pvmt = pvmt;
+    row.vehicle_hours = vehicle_hours;
+    if (fate.status != netinv::LinkStatus::accepted || fate.segments == nullptr || pvmt <= 0)
+      return;
+    const netinv::Segments& s = *fate.segments;
+    for (int k = 0; k < s.nseg; ++k)
+      if (s.pct[k] > 0.0f && netinv::inside_cell_tables(s.grx[k], s.gry[k]))
+        out_.travel.cell[s.grx[k]][s.gry[k]] = true;
+  }
+
+  LinkCollection& out_;
+  const netinv::Network& network_;
+  int row_of_[netinv::kMaxLinks];  // row of each stored link, set as it is stored
+  netinv::HourTotals hours_;
+};
+
+}  // namespace
+
+void collect_links(std::string_view cards, LinkCollection& out) {
+  // Static, as netinv holds it (zero pages until the phases touch them):
+  // one run per process.
+  static netinv::RunState state;
+  netinv::RunState* const run = &state;
+  DiscardedListing listing;
+  const recio::TextHandle vehfact = recio::open_text("VEHFACT", recio::OpenMode::existing);
+  const recio::TextHandle offnet = recio::open_text("OFFNET", recio::OpenMode::existing);
+  const recio::TextHandle hourpct = recio::open_text("MHOURPCT.FAC", recio::OpenMode::existing);
+  const recio::TextHandle zfact = recio::open_text("ZFACT", recio::OpenMode::existing);
+  netinv::load_factor_tables({*vehfact, *offnet, *hourpct, *zfact}, listing, run->factors);
+  auto collector = std::make_unique<RowCollector>(out, run->network);
+  out.rows.clear();
+  out.rows.reserve(netinv::kMaxLinks + netinv::kMaxLinks / 8);
+  const recio::TextHandle card_file = recio::open_text(cards, recio::OpenMode::existing);
+  netinv::read_network(*card_file, listing, run->network, collector.get());
+  // The records go nowhere; the observer has them added up by hour.
+  const recio::RecordHandle vmt = recio::open_records("/dev/null", recio::OpenMode::existing);
+  run->counts =
+      netinv::run_link_pass(run->network, run->factors, run->cells, listing, *vmt, collector.get());
+}
+
+}  // namespace inventory
