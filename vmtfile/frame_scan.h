@@ -73,6 +73,24 @@ class FrameScanner {
   // The next record, or the way the file ends.
   const FrameItem& next();
 
+  // The usual record (one segment of exactly 12 bytes, wholly in the
+  // buffer) taken in one step: its 12 bytes, valid until the next call;
+  // nullptr when the next record is any other, and then next() reads it.
+  // Records read either way are numbered alike; the FrameItem is not filled.
+  const unsigned char* next_plain() {
+    constexpr std::size_t kWhole = kHeadBytes + 2;
+    if (!started_ || ended_ || length_ - next_ < kWhole || buffer_[next_] != kHeadBytes ||
+        buffer_[next_ + kWhole - 1] != kHeadBytes)
+      return nullptr;
+    const unsigned char* head = buffer_ + next_ + 1;
+    next_ += kWhole;
+    offset_ += kWhole;
+    ++records_;
+    return head;
+  }
+  // Whole records so far.
+  std::uint64_t records() const { return records_; }
+
  private:
   // Next byte, or -1 at the end of the input (or after a failed read).
   int get() {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "test_records.h"
 #include "vmtfile/colour_scale.h"
-#include "vmtfile/csv_format.h"
+#include "vmtfile/figures.h"
 #include "vmtfile/svg_map.h"
+#include "vmtfile/travel_sums.h"
 #include "vmtfile/vmt_values.h"
 
 namespace {
@@ -98,30 +100,39 @@ TEST(SvgText, EscapesMarkupAndReplacesBadBytes) {
 
 namespace {
 
-std::string hundredths_text(std::int32_t h) {
-  char text[64];
-  const float decoded = static_cast<float>(h) / 100.0f;
-  return std::string(text, vmtfile::put_hundredths(text, text + sizeof text, h, decoded));
+TEST(Figures, HundredthsPrintedExactly) {
+  struct Case {
+    std::int64_t hundredths;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0.00"},
+      {5, "0.05"},
+      {-5, "-0.05"},
+      {-100, "-1.00"},
+      {123456, "1234.56"},
+      {13207332, "132073.32"},  // single precision makes it 132073.31
+      {6500008, "65000.08"},
+      {2147483647, "21474836.47"},
+      {-2147483647 - 1, "-21474836.48"},
+      {65357674471, "653576744.71"},
+      {INT64_MAX, "92233720368547758.07"},
+      {INT64_MIN, "-92233720368547758.08"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vmtfile::hundredths_text(c.hundredths), c.text);
 }
 
-std::string float_text(std::int32_t h) {
-  char text[64];
-  const float decoded = static_cast<float>(h) / 100.0f;
-  return std::string(
-      text, std::to_chars(text, text + sizeof text, decoded, std::chars_format::fixed, 2).ptr);
-}
-
-TEST(CsvFormat, HundredthsWrittenAsTheDecodedFloatPrints) {
-  for (const std::int32_t h : {0, 1, -1, 5, 99, 100, -100, 123456, 6553599, -6553599, 6553600,
-                               16777217, 2147483647, -2147483647 - 1})
-    EXPECT_EQ(hundredths_text(h), float_text(h)) << h;
-  // Every value near the top of the integer path, and a sweep below it.
-  for (std::int32_t h = 6553600 - 20000; h < 6553600 + 20000; ++h)
-    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
-  for (std::int32_t h = -6553600; h < 6553600; h += 97)
-    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
-  EXPECT_EQ(hundredths_text(-5), "-0.05");
-  EXPECT_EQ(hundredths_text(123456), "1234.56");
+TEST(TravelSums, ExactVmtAndDoubleHours) {
+  vmtfile::TravelSum sum;
+  for (int i = 0; i < 10; ++i) sum.add(vmtfile::Travel::of({101, 2211, 6500008, 2000, 1}));
+  EXPECT_EQ(sum.vmt, 65000080);  // 650000.80; single precision sums give 650000.78
+  vmtfile::TravelSum hours;
+  hours.add(vmtfile::Travel::of({101, 2211, 4569293, 2107, 1}));
+  EXPECT_EQ(vmtfile::hours_text(hours.hours), "2168.6251");
+  // Without a speed: VMT kept apart, no hours, no average speed.
+  hours.add(vmtfile::Travel::of({101, 2211, 100, 0, 1}));
+  EXPECT_EQ(hours.vmt_without_speed(), 100);
+  EXPECT_EQ(vmtfile::speed_text(hours.speed()), "21.07");
 }
 
 }  // namespace
