@@ -143,23 +143,32 @@ class ColourPlace {
     return side * size_at(std::fabs(u));
   }
 
+  // The legend's two lines on the scale.
   const char* caption() const {
     const Scale s = effective();
-    if (s == Scale::log)
-      return style_.diverging ? "logarithmic scale by size" : "logarithmic scale";
-    if (s == Scale::quantile) return "quantile scale: equal numbers of cells per step";
+    if (s == Scale::log) return "logarithmic scale";
+    if (s == Scale::quantile) return "quantile scale:";
     return "linear scale";
+  }
+  const char* caption_more() const {
+    const Scale s = effective();
+    if (s == Scale::log) return style_.diverging ? "of the size of a change" : "";
+    if (s == Scale::quantile) return "equal cells per step";
+    return "";
   }
 
  private:
   Scale effective() const { return log_fails_ ? Scale::linear : style_.scale; }
 
-  // The share of the sorted values below v (ties share the lowest place).
+  // Where v ranks among the cells, 0 (lowest) to 1 (highest); equal values
+  // share the middle of their places.
   double rank(double v) const {
-    if (count_ <= 1) return count_ == 1 && v >= sorted_[0] ? 1.0 : 0.0;
-    const std::size_t i =
-        static_cast<std::size_t>(std::lower_bound(sorted_, sorted_ + count_, v) - sorted_);
-    return static_cast<double>(std::min(i, count_ - 1)) / static_cast<double>(count_ - 1);
+    if (count_ <= 1) return 1.0;
+    const double* first = std::lower_bound(sorted_, sorted_ + count_, v);
+    const double* last = std::upper_bound(sorted_, sorted_ + count_, v);
+    const double low = static_cast<double>(first - sorted_);
+    const double high = static_cast<double>(std::max(last - sorted_, first - sorted_ + 1) - 1);
+    return std::min(1.0, (low + high) / 2.0 / static_cast<double>(count_ - 1));
   }
   double at_rank(double t) const {
     if (count_ == 0) return lo_ + t * (hi_ - lo_);
@@ -167,6 +176,20 @@ class ColourPlace {
     const std::size_t i = static_cast<std::size_t>(at);
     if (i + 1 >= count_) return sorted_[count_ - 1];
     return sorted_[i] + (sorted_[i + 1] - sorted_[i]) * (at - static_cast<double>(i));
+  }
+  // The share of the changes no larger than `size`: above 0 for any change,
+  // so that only no change at all takes the middle colour.
+  double size_share(double size) const {
+    if (count_ == 0) return 1.0;
+    const double* last = std::upper_bound(sorted_, sorted_ + count_, size);
+    return static_cast<double>(last - sorted_) / static_cast<double>(count_);
+  }
+  double size_at_share(double t) const {
+    if (count_ == 0 || t <= 0.0) return 0.0;
+    const double at = std::ceil(t * static_cast<double>(count_)) - 1.0;
+    const std::size_t i =
+        static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(count_ - 1)));
+    return sorted_[i];
   }
 
   double sequential(double v) const {
@@ -198,7 +221,7 @@ class ColourPlace {
       case Scale::log:
         return std::log1p(size / unit_) / std::log1p(hi_ / unit_);
       case Scale::quantile:
-        return rank(size);
+        return size_share(size);
       case Scale::linear:
         break;
     }
@@ -209,7 +232,7 @@ class ColourPlace {
       case Scale::log:
         return unit_ * std::expm1(t * std::log1p(hi_ / unit_));
       case Scale::quantile:
-        return t == 0.0 ? 0.0 : at_rank(t);
+        return size_at_share(t);
       case Scale::linear:
         break;
     }
@@ -362,11 +385,12 @@ void write_svg_map(Output& out, const MapGrid& grid, const MapText& text, const 
         kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4,
         number(ticks[i] == 0.0 ? 0.0 : ticks[i], decimals).c_str());
   }
-  put("<text class=\"legend-scale\" x=\"%d\" y=\"%d\" font-size=\"10\">%s</text>\n", kLegendX,
-      kLegendY + kLegendHeight + 14, place.caption());
+  put("<text class=\"legend-scale\" x=\"%d\" y=\"%d\" font-size=\"10\">%s"
+      "<tspan x=\"%d\" dy=\"12\">%s</tspan></text>\n",
+      kLegendX, kLegendY + kLegendHeight + 14, place.caption(), kLegendX, place.caption_more());
   put("<rect class=\"legend-blank\" x=\"%d\" y=\"%d\" width=\"20\" height=\"16\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/><text x=\"%d\" y=\"%d\">no travel</text>\n",
-      kLegendX, kLegendY + kLegendHeight + 30, kLegendX + 28, kLegendY + kLegendHeight + 42);
+      kLegendX, kLegendY + kLegendHeight + 40, kLegendX + 28, kLegendY + kLegendHeight + 52);
   out.put("</g>\n</svg>\n");
 }
 

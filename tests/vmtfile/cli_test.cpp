@@ -10,6 +10,7 @@
 
 #include "scratch.h"
 #include "test_records.h"
+#include "vmtfile/colour_scale.h"
 #include "vmtfile/figures.h"
 #include "xml_check.h"
 
@@ -191,6 +192,50 @@ TEST(Check, ReportsEveryFinding) {
   }
 }
 
+TEST(Check, JsonListsTheFindingsWithTheirRecords) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::vector<std::string> findings;  // "kind record" for each finding, in order
+  };
+  const std::string clean = vmt_file({{1917, 7225, 123456, 2346, 8}, {3341, 2231, 500, 4500, 1}});
+  std::string corrupt = clean;
+  corrupt[28] = '\x0E';
+  const Case cases[] = {
+      {"clean", clean, 0, {}},
+      {"out of range",
+       vmt_file(kSmall),
+       1,
+       {"county 4", "north 4", "speed 4", "hour 4", "north 5"}},
+      {"corrupt", corrupt, 1, {"corrupt 2"}},
+      {"empty", "", 1, {"no_records null"}},
+      {"cut off", clean.substr(0, 22), 1, {"cut_off 2"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("in.vmt", c.file);
+    const auto r = s.run(kVmtfile, {"check", "in.vmt", "--format", "json"});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], "in.vmt");
+    EXPECT_EQ(j["clean"], c.status == 0) << c.what;
+    std::vector<std::string> got;
+    for (const auto& f : j["findings"]) {
+      got.push_back(f["kind"].get<std::string>() + " " + f["record"].dump());
+      EXPECT_TRUE(f["message"].is_string());
+    }
+    EXPECT_EQ(got, c.findings) << c.what << "\n" << r.out;
+  }
+  Scratch s;
+  s.write("in.vmt", corrupt);
+  const nlohmann::json j =
+      nlohmann::json::parse(s.run(kVmtfile, {"check", "in.vmt", "--format", "json"}).out);
+  EXPECT_EQ(j["findings"][0]["byte"], 15);
+  EXPECT_EQ(j["records"], 1);
+  EXPECT_EQ(j["result"], "corrupt record");
+}
+
 TEST(Check, ListsSpeedFaultWhereEmisinvWould) {
   // Slow records: state 2 counted (fault), county 10 and zero VMT not.
   Scratch s;
@@ -336,6 +381,101 @@ TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
       EXPECT_EQ(count(svg, "fill=\"#fde725\"><title>"), 1u) << "one busiest cell";
     }
   }
+}
+
+// The fills of the cells of a map, in the order of the file (east, then north).
+std::vector<std::string> cell_fills(const std::string& svg) {
+  std::vector<std::string> fills;
+  for (auto at = svg.find("<rect class=\"cell\""); at != std::string::npos;
+       at = svg.find("<rect class=\"cell\"", at + 1)) {
+    const auto fill = svg.find("fill=\"", at) + 6;
+    fills.push_back(svg.substr(fill, 7));
+  }
+  return fills;
+}
+
+std::string hex(const vmtfile::Rgb& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+// Each scale puts cells chosen for it on the control points of the colours:
+// equal steps (linear from 0), doubling values (log), any values in rank
+// (quantile), changes of equal steps around 0 (a change map).
+TEST(Map, EachScalePlacesTheCellsAsItSays) {
+  struct Case {
+    const char* scale;
+    std::vector<std::int32_t> a, b;  // hundredths by cell (1, n); b only for a change map
+    std::vector<std::string> fills;
+  };
+  std::vector<std::string> viridis, upper, diverging;
+  for (const auto& c : vmtfile::kScale) viridis.push_back(hex(c));
+  for (const auto& c : vmtfile::kDiverging) diverging.push_back(hex(c));
+  upper.assign(viridis.begin() + 1, viridis.end());
+  std::vector<std::int32_t> tens, doubling, ranked, base, changed;
+  for (int i = 1; i <= 10; ++i) tens.push_back(1000 * i);
+  for (int i = 0; i <= 10; ++i) doubling.push_back(100 << i);
+  for (int i = 0; i <= 10; ++i) ranked.push_back(7 + i * i * i * 1000);
+  for (int i = -5; i <= 5; ++i) {
+    base.push_back(10000);
+    changed.push_back(10000 + 100 * i);
+  }
+  const Case cases[] = {
+      {"linear", tens, {}, upper},
+      {"log", doubling, {}, viridis},
+      {"quantile", ranked, {}, viridis},
+      {"linear", base, changed, diverging},
+  };
+  for (const Case& c : cases) {
+    auto file = [](const std::vector<std::int32_t>& vmt) {
+      std::vector<Rec> records;
+      for (std::size_t i = 0; i < vmt.size(); ++i)
+        records.push_back({static_cast<std::int16_t>(101 + i), 1211, vmt[i], 3000, 1});
+      return vmt_file(records);
+    };
+    Scratch s;
+    s.write("a.vmt", file(c.a));
+    s.write("b.vmt", file(c.b));
+    std::vector<std::string> args = {"map", "a.vmt", "-o", "m.svg", "--scale", c.scale};
+    if (!c.b.empty()) args = {"map", "--diff", "a.vmt", "b.vmt", "-o", "m.svg", "--scale", c.scale};
+    const auto r = s.run(kVmtfile, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("m.svg");
+    EXPECT_EQ(cell_fills(svg), c.fills) << c.scale << (c.b.empty() ? "" : " change");
+    EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
+  }
+}
+
+TEST(Map, CountyBoundariesBetweenCellsOfDifferentMainCounties) {
+  Scratch s;
+  // Cell (5, 5) county 1; cell (6, 5) mostly county 2; cell (5, 6) county 1.
+  s.write("c.vmt", vmt_file({{505, 1211, 5000, 3000, 1},
+                             {605, 1211, 5000, 3000, 1},
+                             {605, 2211, 9000, 3000, 1},
+                             {506, 1211, 100, 3000, 1}}));
+  ASSERT_EQ(s.run(kVmtfile, {"map", "c.vmt", "-o", "m.svg"}).status, 0);
+  // The edge between east 5 and 6 in row 5: x = 60 + 5 x 16, y = 70 + (41 - 5) x 16.
+  EXPECT_NE(s.read("m.svg").find("class=\"county-boundaries\" d=\"M140 646v16\""),
+            std::string::npos)
+      << s.read("m.svg");
+}
+
+TEST(Map, ExtentDataShowsTheCellsWithTravelAndAMargin) {
+  Scratch s;
+  s.write("d.vmt", vmt_file({{1010, 1211, 5000, 3000, 1}, {1214, 1211, 5000, 3000, 1}}));
+  ASSERT_EQ(s.run(kVmtfile, {"map", "d.vmt", "-o", "full.svg"}).status, 0);
+  ASSERT_EQ(s.run(kVmtfile, {"map", "d.vmt", "-o", "data.svg", "--extent", "data"}).status, 0);
+  EXPECT_NE(
+      s.read("full.svg").find("class=\"frame\" x=\"60\" y=\"70\" width=\"528\" height=\"656\""),
+      std::string::npos);
+  // East 8 to 14 and north 8 to 16, cells of 40 pixels.
+  const std::string svg = s.read("data.svg");
+  EXPECT_NE(svg.find("class=\"frame\" x=\"60\" y=\"70\" width=\"280\" height=\"360\""),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 2u);
+  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
 }
 
 TEST(Map, FileNameWithMarkupStaysWellFormed) {
