@@ -14,7 +14,7 @@
 #include "recio/files.h"
 #include "recio/layout.h"
 #include "recio/transfer.h"
-#include "recio/vmt_record.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ std::string scratch_name(const char* what) {
 void BM_write_vmt_record(benchmark::State& state) {
   // Bytes go to /dev/null: the framing and the buffer are measured, not a disk.
   recio::RecordFile& out = recio::open_records("/dev/null", recio::OpenMode::existing);
-  recio::VmtRecord r{1917, 5125, 123456, 2346, 8};
+  vmtrecord::VmtRecord r{1917, 5125, 123456, 2346, 8};
   for (auto _ : state) {
-    recio::write(out, r);
+    vmtrecord::write(out, r);
     ++r.pvmt;
   }
   recio::close(out);
@@ -124,20 +124,20 @@ void BM_read_vmt_record(benchmark::State& state) {
   {
     recio::RecordFile& out = recio::open_records(name, recio::OpenMode::new_file);
     for (int i = 0; i < kRecords; ++i) {
-      recio::write(out,
-                   recio::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
+      vmtrecord::write(
+          out, vmtrecord::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
     }
     recio::close(out);
   }
   recio::RecordFile* in = &recio::open_records(name, recio::OpenMode::existing);
-  recio::VmtRecord r;
+  vmtrecord::VmtRecord r;
   for (auto _ : state) {
-    if (recio::read(*in, r) != recio::Status::ok) {
+    if (vmtrecord::read(*in, r) != recio::Status::ok) {
       state.PauseTiming();
       recio::close(*in);
       in = &recio::open_records(name, recio::OpenMode::existing);
       state.ResumeTiming();
-      (void)recio::read(*in, r);
+      (void)vmtrecord::read(*in, r);
     }
     benchmark::DoNotOptimize(r);
   }

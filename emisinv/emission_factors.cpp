@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "emisinv/input_layouts.h"
-#include "emisinv/run_flags.h"
 
 namespace emisinv {
 
@@ -11,11 +10,7 @@ const recio::RecordLayout kTitleRecord("A80");
 const recio::RecordLayout kSkipRecord("1X");
 const recio::RecordLayout kDataRecord("10X,I4,9X,F10.0,6X,F10.0,6X,F10.0");
 
-float g_emission_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
-
 namespace {
-
-AreaTitle g_title[kAreas + 1];
 
 const recio::RecordLayout kPageHeading(
     "'1',/,1X,A8,A72,/,/,3X,'EMISSION FACTORS BY SPEED AND',' POLLUTANT',/,/,/,"
@@ -25,19 +20,15 @@ const recio::RecordLayout kRow("I8,F11.2,F12.2,F12.2");
 const recio::RecordLayout kMissing("' MISSING EMISSIONS FACTOR',2I10,F10.2");
 const recio::RecordLayout kFactorStop("' EXECUTION TERMINATED BECAUSE OF EMISSIONS FACTOR ERRORS'");
 
-struct Init {
-  Init() { reset_emission_factors(); }
-} g_init;
-
 // Reads block `fclass` of every file; false when a file ended, which ends
 // the block for all five.
-bool load_block(const FactorFiles& files, int fclass) {
+bool load_block(const FactorFiles& files, int fclass, EmissionFactors& factors) {
   using recio::Status;
   for (int a = 1; a <= kAreas; ++a) {
     AreaTitle title;
     title.fill(' ');
     if (recio::read(*files[a], kTitleRecord, title) == Status::end_of_file) return false;
-    g_title[a] = title;
+    factors.title[a] = title;
   }
   for (int a = 1; a <= kAreas; ++a)
     if (recio::read(*files[a], kSkipRecord) == Status::end_of_file) return false;
@@ -48,8 +39,7 @@ bool load_block(const FactorFiles& files, int fclass) {
       float value[kPollutants] = {0.0f, 0.0f, 0.0f};
       if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file) return false;
       if (speed >= 1 && speed <= kTopSpeed)
-        for (int p = 1; p <= kPollutants; ++p)
-          g_emission_factor[speed][p][a][fclass] = value[p - 1];
+        for (int p = 1; p <= kPollutants; ++p) factors.gpm[speed][p][a][fclass] = value[p - 1];
       last_speed = speed;
     }
     // The fifth file alone says where a block ends.
@@ -59,21 +49,35 @@ bool load_block(const FactorFiles& files, int fclass) {
 
 }  // namespace
 
-void load_emission_factors(const FactorFiles& files) {
-  for (int c = 1; c <= kClasses; ++c) load_block(files, c);
+EmissionFactors::EmissionFactors() : gpm{} {
+  // An area whose file yields no title record says so on its pages.
+  for (int a = 1; a <= kAreas; ++a) {
+    AreaTitle& t = title[a];
+    t.fill(' ');
+    constexpr std::string_view kNoTitle = "NO TITLE RECORD IN ";
+    std::size_t at = 0;
+    for (char ch : kNoTitle) t[at++] = ch;
+    for (char ch : kAreaFile[a]) t[at++] = ch;
+  }
+  title[0].fill(' ');
 }
 
-void print_emission_factors(recio::TextChannel& out) {
+void load_emission_factors(const FactorFiles& files, EmissionFactors& factors) {
+  for (int c = 1; c <= kClasses; ++c) load_block(files, c, factors);
+}
+
+void print_emission_factors(recio::TextChannel& out, const EmissionFactors& factors,
+                            RunFlags& flags) {
   for (int a = 1; a <= kAreas; ++a) {
     for (int c = 1; c <= kClasses; ++c) {
-      recio::write(out, kPageHeading, kAreaLabel[a], g_title[a]);
+      recio::write(out, kPageHeading, kAreaLabel[a], factors.title[a]);
       for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s) {
-        recio::write(out, kRow, s, g_emission_factor[s][1][a][c], g_emission_factor[s][2][a][c],
-                     g_emission_factor[s][3][a][c]);
+        recio::write(out, kRow, s, factors.gpm[s][1][a][c], factors.gpm[s][2][a][c],
+                     factors.gpm[s][3][a][c]);
         for (std::int32_t p = 1; p <= kPollutants; ++p) {
-          const float f = g_emission_factor[s][p][a][c];
+          const float f = factors.gpm[s][p][a][c];
           if (f == 0.0f) {
-            set_factor_error();
+            flags.factor_error = true;
             recio::write(out, kMissing, s, p, f);
           }
         }
@@ -82,34 +86,16 @@ void print_emission_factors(recio::TextChannel& out) {
   }
 }
 
-void read_emission_factors(const FactorFiles& files, recio::TextChannel& out) {
-  load_emission_factors(files);
-  print_emission_factors(out);
+void read_emission_factors(const FactorFiles& files, recio::TextChannel& out,
+                           EmissionFactors& factors, RunFlags& flags) {
+  load_emission_factors(files, factors);
+  print_emission_factors(out, factors, flags);
 }
 
-void stop_on_factor_errors(recio::TextChannel& out) {
-  if (!factor_error()) return;
+void stop_on_factor_errors(recio::TextChannel& out, const RunFlags& flags) {
+  if (!flags.factor_error) return;
   recio::write(out, kFactorStop);
   recio::stop_with_code(13);
-}
-
-const AreaTitle& area_title(int area) { return g_title[area]; }
-
-void reset_emission_factors() {
-  for (auto& s : g_emission_factor)
-    for (auto& p : s)
-      for (auto& a : p)
-        for (float& f : a) f = 0.0f;
-  // An area whose file yields no title record says so on its pages.
-  for (int a = 1; a <= kAreas; ++a) {
-    AreaTitle& t = g_title[a];
-    t.fill(' ');
-    constexpr std::string_view kNoTitle = "NO TITLE RECORD IN ";
-    std::size_t at = 0;
-    for (char ch : kNoTitle) t[at++] = ch;
-    for (char ch : kAreaFile[a]) t[at++] = ch;
-  }
-  g_title[0].fill(' ');
 }
 
 }  // namespace emisinv

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "emisinv/region.h"
+#include "emisinv/run_flags.h"
 #include "recio/recio.h"
 
 namespace emisinv {
@@ -18,30 +19,29 @@ using AreaTitle = std::array<char, 80>;
 // The five emission-factor files by area; element 0 is unused.
 using FactorFiles = std::array<recio::TextChannel*, kAreas + 1>;
 
+// The factors in grams per mile by speed row 1-55, pollutant 1-3, area 1-5
+// and class 1-3 (index 0 unused), 0.0 where the files give none; and the
+// title kept for each area: the first record of the last block read, or a
+// no-title text when its file yields none.
+struct EmissionFactors {
+  EmissionFactors();
+  float gpm[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
+  AreaTitle title[kAreas + 1];
+};
+
 // Reads the three blocks (FREEWAY, ARTERIAL, LOCAL) of the five files,
 // then prints the fifteen pages; a factor of 0.0 at a speed from 3 to 55 is
 // listed and sets the factor error flag.
-void read_emission_factors(const FactorFiles& files, recio::TextChannel& out);
+void read_emission_factors(const FactorFiles& files, recio::TextChannel& out,
+                           EmissionFactors& factors, RunFlags& flags);
 
 // The two halves of the above.
-void load_emission_factors(const FactorFiles& files);
-void print_emission_factors(recio::TextChannel& out);
-
-// The factors by speed row 1-55, pollutant 1-3, area 1-5 and class 1-3
-// (index 0 unused); held here so that the VMT pass reads them inline.
-extern float g_emission_factor[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
-
-inline float emission_factor(int speed_row, int pollutant, int area, int fclass) {
-  return g_emission_factor[speed_row][pollutant][area][fclass];
-}
-// The title kept for an area: the first record of the last block read.
-const AreaTitle& area_title(int area);
+void load_emission_factors(const FactorFiles& files, EmissionFactors& factors);
+void print_emission_factors(recio::TextChannel& out, const EmissionFactors& factors,
+                            RunFlags& flags);
 
 // With the factor error flag set: the closing listing line and the stop
 // with return code 13; the VMT file is never read.
-void stop_on_factor_errors(recio::TextChannel& out);
-
-// Every factor back to 0.0, every title back to its no-title text.
-void reset_emission_factors();
+void stop_on_factor_errors(recio::TextChannel& out, const RunFlags& flags);
 
 }  // namespace emisinv

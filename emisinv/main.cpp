@@ -1,25 +1,27 @@
 // emisinv: the emissions inventory. Turns the VMT link-segment file into
 // VMT, average speed and daily kilograms of CO, NMHC and NOX by county and
-// state, printed to the file the user names.
+// state, printed to the file the user names. The phases run in this order.
 #include "emisinv/dialogue.h"
 #include "emisinv/emission_factors.h"
 #include "emisinv/reports.h"
+#include "emisinv/run_state.h"
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 
 int main() {
   using namespace emisinv;
+  static RunState run;
   const Files files = open_files(ask_file_names());
 
-  read_seasonal(*files.seasonal, *files.listing);
+  read_seasonal(*files.seasonal, *files.listing, run.seasonal, run.flags);
 
-  read_emission_factors(files.factors, *files.listing);
-  stop_on_factor_errors(*files.listing);
+  read_emission_factors(files.factors, *files.listing, run.factors, run.flags);
+  stop_on_factor_errors(*files.listing, run.flags);
 
-  run_vmt_pass(*files.vmt, *files.listing);
-  show_tvmt();
-  stop_on_data_errors(*files.listing);
+  run_vmt_pass(*files.vmt, run.seasonal, run.factors, run.sums, run.flags, *files.listing);
+  show_tvmt(run.sums);
+  stop_on_data_errors(*files.listing, run.flags);
 
-  print_reports(*files.listing, kSuppressGridVmt, kSuppressGridPollutants);
+  print_reports(*files.listing, run.sums, run.factors, kSuppressGridVmt, kSuppressGridPollutants);
   recio::stop();
 }

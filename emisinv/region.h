@@ -7,23 +7,25 @@
 #include <array>
 #include <string_view>
 
+#include "vmtrecord/record_rules.h"
+
 namespace emisinv {
 
-inline constexpr int kCounties = 14;
+inline constexpr int kCounties = vmtrecord::kCounties;
 inline constexpr int kCountyTotal = 15;  // total row of the county tables
-inline constexpr int kStates = 4;
+inline constexpr int kStates = vmtrecord::kStates;
 inline constexpr int kStateTotal = 5;  // total row of the state tables
 inline constexpr int kAreas = 5;
-inline constexpr int kClasses = 3;     // 1 FREEWAY, 2 ARTERIAL, 3 LOCAL
-inline constexpr int kTotalSlot = 4;   // the sum over the three classes
-inline constexpr int kPollutants = 3;  // 1 CO, 2 NMHC, 3 NOX
-inline constexpr int kGridEast = 33;
-inline constexpr int kGridNorth = 41;
+inline constexpr int kClasses = vmtrecord::kClasses;  // 1 FREEWAY, 2 ARTERIAL, 3 LOCAL
+inline constexpr int kTotalSlot = 4;                  // the sum over the three classes
+inline constexpr int kPollutants = 3;                 // 1 CO, 2 NMHC, 3 NOX
+inline constexpr int kGridEast = vmtrecord::kGridEast;
+inline constexpr int kGridNorth = vmtrecord::kGridNorth;
 
 // Only travel in this state is counted; the excluded county is left out
 // whatever its state.
-inline constexpr int kCountedState = 2;
-inline constexpr int kExcludedCounty = 10;
+inline constexpr int kCountedState = vmtrecord::kCountedState;
+inline constexpr int kExcludedCounty = vmtrecord::kExcludedCounty;
 
 inline constexpr std::array<std::string_view, kCountyTotal + 1> kCountyLabel = {
     "",         "   BUCKS", " CHESTER", "DELAWARE", "MONTGMRY", "   PHILA", "BURLGTON", "  CAMDEN",

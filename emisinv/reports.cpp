@@ -74,8 +74,8 @@ void vmt_row(recio::TextChannel& out, std::string_view label, const double (&vmt
 // Calls `row` for every cell with a total VMT sum other than 0.0, writing
 // the heading block before the first row and after every 46 rows.
 template <class Row>
-void grid_table(recio::TextChannel& out, const recio::RecordLayout& heading, Row row) {
-  const Sums& s = sums();
+void grid_table(recio::TextChannel& out, const Sums& s, const recio::RecordLayout& heading,
+                Row row) {
   int counter = 0;
   for (std::int32_t e = 1; e <= kGridEast; ++e) {
     for (std::int32_t n = 1; n <= kGridNorth; ++n) {
@@ -102,9 +102,8 @@ float average_speed(float vmt, float hours) {
   return vmt / hours;
 }
 
-void print_grid_vmt_table(recio::TextChannel& out) {
-  const Sums& s = sums();
-  grid_table(out, kGridVmtHeading, [&](std::int32_t e, std::int32_t n) {
+void print_grid_vmt_table(recio::TextChannel& out, const Sums& s) {
+  grid_table(out, s, kGridVmtHeading, [&](std::int32_t e, std::int32_t n) {
     recio::Writer row(out, kGridVmtRow);
     row(e)(n);
     for (int c = 1; c <= kTotalSlot; ++c)
@@ -113,17 +112,16 @@ void print_grid_vmt_table(recio::TextChannel& out) {
   });
 }
 
-void print_grid_pollutant_table(recio::TextChannel& out) {
-  const Sums& s = sums();
-  grid_table(out, kGridPollutantHeading, [&](std::int32_t e, std::int32_t n) {
+void print_grid_pollutant_table(recio::TextChannel& out, const Sums& s) {
+  grid_table(out, s, kGridPollutantHeading, [&](std::int32_t e, std::int32_t n) {
     recio::write(out, kGridPollutantRow, e, n, s.grid_kg[e][n][1], s.grid_kg[e][n][2],
                  s.grid_kg[e][n][3]);
   });
 }
 
-void print_area_title_page(recio::TextChannel& out) {
-  recio::write(out, kAreaTitlePage, area_title(1), area_title(2), area_title(3), area_title(4),
-               area_title(5));
+void print_area_title_page(recio::TextChannel& out, const EmissionFactors& factors) {
+  recio::write(out, kAreaTitlePage, factors.title[1], factors.title[2], factors.title[3],
+               factors.title[4], factors.title[5]);
 }
 
 // The rows of a county or state table: rows 1 to `total` - 1, the record
@@ -156,31 +154,32 @@ void print_pollutant_table(recio::TextChannel& out, const recio::RecordLayout& h
   });
 }
 
-void print_county_vmt_table(recio::TextChannel& out) {
-  print_vmt_table(out, kCountyVmtHeading, kCountyLabel, sums().county_vmt, sums().county_hours);
+void print_county_vmt_table(recio::TextChannel& out, const Sums& sums) {
+  print_vmt_table(out, kCountyVmtHeading, kCountyLabel, sums.county_vmt, sums.county_hours);
 }
 
-void print_state_vmt_table(recio::TextChannel& out) {
-  print_vmt_table(out, kStateVmtHeading, kStateLabel, sums().state_vmt, sums().state_hours);
+void print_state_vmt_table(recio::TextChannel& out, const Sums& sums) {
+  print_vmt_table(out, kStateVmtHeading, kStateLabel, sums.state_vmt, sums.state_hours);
 }
 
-void print_county_pollutant_table(recio::TextChannel& out) {
-  print_pollutant_table(out, kCountyPollutantHeading, kCountyLabel, sums().county_kg);
+void print_county_pollutant_table(recio::TextChannel& out, const Sums& sums) {
+  print_pollutant_table(out, kCountyPollutantHeading, kCountyLabel, sums.county_kg);
 }
 
-void print_state_pollutant_table(recio::TextChannel& out) {
-  print_pollutant_table(out, kStatePollutantHeading, kStateLabel, sums().state_kg);
+void print_state_pollutant_table(recio::TextChannel& out, const Sums& sums) {
+  print_pollutant_table(out, kStatePollutantHeading, kStateLabel, sums.state_kg);
 }
 
-void print_reports(recio::TextChannel& out, bool suppress_grid_vmt, bool suppress_grid_pollutants) {
-  if (!suppress_grid_vmt) print_grid_vmt_table(out);
-  if (!suppress_grid_pollutants) print_grid_pollutant_table(out);
-  print_area_title_page(out);
-  print_county_vmt_table(out);
-  print_state_vmt_table(out);
-  print_area_title_page(out);
-  print_county_pollutant_table(out);
-  print_state_pollutant_table(out);
+void print_reports(recio::TextChannel& out, const Sums& sums, const EmissionFactors& factors,
+                   bool suppress_grid_vmt, bool suppress_grid_pollutants) {
+  if (!suppress_grid_vmt) print_grid_vmt_table(out, sums);
+  if (!suppress_grid_pollutants) print_grid_pollutant_table(out, sums);
+  print_area_title_page(out, factors);
+  print_county_vmt_table(out, sums);
+  print_state_vmt_table(out, sums);
+  print_area_title_page(out, factors);
+  print_county_pollutant_table(out, sums);
+  print_state_pollutant_table(out, sums);
 }
 
 }  // namespace emisinv

@@ -3,6 +3,8 @@
 // kilograms of each pollutant by county and state.
 #pragma once
 
+#include "emisinv/emission_factors.h"
+#include "emisinv/vmt_pass.h"
 #include "recio/recio.h"
 
 namespace emisinv {
@@ -14,16 +16,18 @@ inline constexpr bool kSuppressGridPollutants = true;
 // Rows per heading block of a grid table, less one.
 inline constexpr int kHeadingBlockLimit = 45;
 
-void print_reports(recio::TextChannel& out, bool suppress_grid_vmt, bool suppress_grid_pollutants);
+void print_reports(recio::TextChannel& out, const Sums& sums, const EmissionFactors& factors,
+                   bool suppress_grid_vmt, bool suppress_grid_pollutants);
 
-// The parts of the reports in their order.
-void print_grid_vmt_table(recio::TextChannel& out);
-void print_grid_pollutant_table(recio::TextChannel& out);
-void print_area_title_page(recio::TextChannel& out);
-void print_county_vmt_table(recio::TextChannel& out);
-void print_state_vmt_table(recio::TextChannel& out);
-void print_county_pollutant_table(recio::TextChannel& out);
-void print_state_pollutant_table(recio::TextChannel& out);
+// The parts of the reports in their order; the title page shows the
+// factors' area titles.
+void print_grid_vmt_table(recio::TextChannel& out, const Sums& sums);
+void print_grid_pollutant_table(recio::TextChannel& out, const Sums& sums);
+void print_area_title_page(recio::TextChannel& out, const EmissionFactors& factors);
+void print_county_vmt_table(recio::TextChannel& out, const Sums& sums);
+void print_state_vmt_table(recio::TextChannel& out, const Sums& sums);
+void print_county_pollutant_table(recio::TextChannel& out, const Sums& sums);
+void print_state_pollutant_table(recio::TextChannel& out, const Sums& sums);
 
 // VMT over vehicle-hours, or 0.0 when either is 0.0. County and state sums
 // divide in double and keep a single-precision quotient.

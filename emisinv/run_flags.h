@@ -1,13 +1,12 @@
 // The two run-wide error flags. Phases set them; nothing clears them during
-// a run (reset_flags is for tests and fuzz targets that run phases again).
+// a run.
 #pragma once
 
 namespace emisinv {
 
-void set_factor_error();
-void set_data_error();
-bool factor_error();
-bool data_error();
-void reset_flags();
+struct RunFlags {
+  bool factor_error = false;  // an emission factor of 0.0 at a tested speed
+  bool data_error = false;    // a bad seasonal factor or county, or a bad VMT record
+};
 
 }  // namespace emisinv

@@ -4,13 +4,10 @@
 
 #include "emisinv/input_layouts.h"
 #include "emisinv/region.h"
-#include "emisinv/run_flags.h"
 
 namespace emisinv {
 
 const recio::RecordLayout kSeasonalRecord("I5,5X,3F10.0");
-
-float g_seasonal_factor[kCounties + 1][kClasses + 1];
 
 namespace {
 
@@ -21,19 +18,22 @@ const recio::RecordLayout kHeading(
     "1X,'  COUNTY    FREEWAY   ARTERIAL    LOCAL  ',/");
 const recio::RecordLayout kRow("1X,A8,3F10.3");
 
-struct Init {
-  Init() { reset_seasonal(); }
-} g_init;
-
-void check(recio::TextChannel& out, std::int32_t county, std::int32_t fclass, float f) {
-  if (f < kSeasonalLow || f > kSeasonalHigh) set_data_error();
+void check(recio::TextChannel& out, std::int32_t county, std::int32_t fclass, float f,
+           RunFlags& flags) {
+  if (f < kSeasonalLow || f > kSeasonalHigh) flags.data_error = true;
   // Only a zero or a too-high factor gets a line; a low one counts silently.
   if (f == 0.0f || f > kSeasonalHigh) recio::write(out, kBadFactor, county, fclass, f);
 }
 
 }  // namespace
 
-void read_seasonal(recio::TextChannel& in, recio::TextChannel& out) {
+SeasonalFactors::SeasonalFactors() {
+  for (auto& row : factor)
+    for (float& f : row) f = 1.0f;
+}
+
+void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
+                   RunFlags& flags) {
   for (;;) {
     std::int32_t county = 0;
     float f[kClasses] = {0.0f, 0.0f, 0.0f};
@@ -42,23 +42,18 @@ void read_seasonal(recio::TextChannel& in, recio::TextChannel& out) {
       // No row to go to: the record is listed, counted as a data error and
       // its factors are not used.
       recio::write(out, kBadCounty, county, f);
-      set_data_error();
+      flags.data_error = true;
       continue;
     }
-    for (std::int32_t j = 1; j <= kClasses; ++j) g_seasonal_factor[county][j] = f[j - 1];
+    for (std::int32_t j = 1; j <= kClasses; ++j) seasonal.factor[county][j] = f[j - 1];
     for (std::int32_t j = 1; j <= kClasses; ++j)
-      check(out, county, j, g_seasonal_factor[county][j]);
+      check(out, county, j, seasonal.factor[county][j], flags);
   }
 
   recio::write(out, kHeading);
   for (int k = 1; k <= kCounties; ++k)
-    recio::write(out, kRow, kCountyLabel[k], g_seasonal_factor[k][1], g_seasonal_factor[k][2],
-                 g_seasonal_factor[k][3]);
-}
-
-void reset_seasonal() {
-  for (auto& row : g_seasonal_factor)
-    for (float& f : row) f = 1.0f;
+    recio::write(out, kRow, kCountyLabel[k], seasonal.factor[k][1], seasonal.factor[k][2],
+                 seasonal.factor[k][3]);
 }
 
 }  // namespace emisinv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "emisinv/region.h"
+#include "emisinv/run_flags.h"
 #include "recio/recio.h"
 
 namespace emisinv {
@@ -10,18 +11,17 @@ namespace emisinv {
 inline constexpr float kSeasonalLow = 0.85f;
 inline constexpr float kSeasonalHigh = 1.15f;
 
+// The factors by county 1-14 and class 1-3 (index 0 unused); 1.0 where
+// "seasonal" has no record.
+struct SeasonalFactors {
+  SeasonalFactors();
+  float factor[kCounties + 1][kClasses + 1];
+};
+
 // Reads the whole file, lists the bad factors (and records whose county
 // code has no row), sets the data error flag for them, then prints the
 // table of all fourteen counties.
-void read_seasonal(recio::TextChannel& in, recio::TextChannel& out);
-
-// The factors by county 1-14 and class 1-3 (index 0 unused); held here so
-// that the VMT pass reads them inline.
-extern float g_seasonal_factor[kCounties + 1][kClasses + 1];
-
-inline float seasonal_factor(int county, int fclass) { return g_seasonal_factor[county][fclass]; }
-
-// Every factor back to 1.0.
-void reset_seasonal();
+void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
+                   RunFlags& flags);
 
 }  // namespace emisinv

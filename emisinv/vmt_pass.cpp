@@ -1,32 +1,34 @@
 #include "emisinv/vmt_pass.h"
 
 #include <cstdint>
-#include <cstring>
-
-#include "emisinv/emission_factors.h"
-#include "emisinv/run_flags.h"
-#include "emisinv/seasonal.h"
 
 namespace emisinv {
 namespace {
 
-Sums g_sums;
+using vmtrecord::VmtRecord;
 
-inline constexpr float kLowSpeed = 3.0f;
-inline constexpr float kHighSpeed = 55.0f;
-
-// Each line: its text, then E, N, county, state, class, VMT and speed.
-const recio::RecordLayout kBadCounty("'  BAD COUNTY DESIGNATION IN VMT DATA',5I5,2F10.2");
-const recio::RecordLayout kBadEast("'  BAD X GRID DESIGNATION IN VMT DATA',5I5,2F10.2");
-const recio::RecordLayout kBadNorth("'  BAD Y GRID DESIGNATION IN VMT DATA',5I5,2F10.2");
-const recio::RecordLayout kBadState("'  BAD STATE DESIGNATION IN VMT DATA',5I5,2F10.2");
-const recio::RecordLayout kBadClass("'  BAD FUNCTIONAL CLASS IN VMT DATA',5I5,2F10.2");
-const recio::RecordLayout kBadSpeed("'  BAD OPERATING SPEED IN VMT DATA',5I5,2F10.2");
+// Each line: its text, then E, N, county, state, class, VMT and speed; in
+// the order of the fault bits.
+const recio::RecordLayout kFaultLines[vmtrecord::kEmissionTests] = {
+    recio::RecordLayout("'  BAD COUNTY DESIGNATION IN VMT DATA',5I5,2F10.2"),
+    recio::RecordLayout("'  BAD X GRID DESIGNATION IN VMT DATA',5I5,2F10.2"),
+    recio::RecordLayout("'  BAD Y GRID DESIGNATION IN VMT DATA',5I5,2F10.2"),
+    recio::RecordLayout("'  BAD STATE DESIGNATION IN VMT DATA',5I5,2F10.2"),
+    recio::RecordLayout("'  BAD FUNCTIONAL CLASS IN VMT DATA',5I5,2F10.2"),
+    recio::RecordLayout("'  BAD OPERATING SPEED IN VMT DATA',5I5,2F10.2"),
+};
 
 const recio::RecordLayout kTvmtLine("'  TVMT=',F10.0");
 const recio::RecordLayout kDataStop("' EXECUTION TERMINATED BECAUSE OF VMT DATA ERRORS'");
 
-bool in_range(int v, int low, int high) { return v >= low && v <= high; }
+struct Tables {
+  const SeasonalFactors& seasonal;
+  const EmissionFactors& factors;
+  Sums& sums;
+  RunFlags& flags;
+  recio::TextChannel& out;
+  RecordObserver* observer;
+};
 
 // Adds to a class slot and the total slot, in the precision of the row.
 template <class Sum>
@@ -35,77 +37,24 @@ void add_slot(Sum (&row)[kTotalSlot + 1], int fclass, float v) {
   row[kTotalSlot] += v;
 }
 
-}  // namespace
-
-int speed_row(float speed) {
-  const int row = static_cast<int>(speed + 0.5f);
-  return row > kTopSpeed ? kTopSpeed : row;
-}
-
-namespace {
-
-// A record that fails a test: taken apart and tested field by field, each
-// fault listed. Kept out of line so that the pass over good records stays small.
-[[gnu::noinline]] void add_checked_record(const recio::VmtRecord& record, recio::TextChannel& out) {
-  const recio::VmtFields f = recio::decode(record);
-  float vmt = f.vmt;
-  if (f.state != kCountedState) vmt = 0.0f;
-  if (f.county == kExcludedCounty) vmt = 0.0f;
-
-  const bool county_ok = in_range(f.county, 1, kCounties);
-  const bool class_ok = in_range(f.fclass, 1, kClasses);
-  const bool tests[] = {
-      county_ok,
-      in_range(f.east, 1, kGridEast),
-      in_range(f.north, 1, kGridNorth),
-      in_range(f.state, 1, kStates),
-      class_ok,
-      !(f.speed > kHighSpeed || (f.speed < kLowSpeed && vmt != 0.0f)),
-  };
-  const recio::RecordLayout* const lines[] = {&kBadCounty, &kBadEast,  &kBadNorth,
-                                              &kBadState,  &kBadClass, &kBadSpeed};
-  bool good = true;
-  for (std::size_t i = 0; i < std::size(tests); ++i) {
-    if (tests[i]) continue;
-    good = false;
-    set_data_error();
-    recio::write(out, *lines[i], std::int32_t{f.east}, std::int32_t{f.north},
+// A record with faults: one line for each, in their order. Kept out of
+// line so that the pass over good records stays small.
+[[gnu::noinline]] void add_faulty_record(const VmtRecord& record, unsigned faults,
+                                         const Tables& t) {
+  const vmtrecord::VmtFields f = vmtrecord::decode(record);
+  const float vmt = vmtrecord::counted_vmt(f);
+  t.flags.data_error = true;
+  for (int i = 0; i < vmtrecord::kEmissionTests; ++i) {
+    if (!(faults & (1u << i))) continue;
+    recio::write(t.out, kFaultLines[i], std::int32_t{f.east}, std::int32_t{f.north},
                  std::int32_t{f.county}, std::int32_t{f.state}, std::int32_t{f.fclass}, vmt,
                  f.speed);
   }
-
-  // A record without a county or class has no seasonal factor and adds
-  // nothing, not even to TVMT.
-  if (!county_ok || !class_ok) return;
-  const float v = seasonal_factor(f.county, f.fclass) * vmt;
-  g_sums.tvmt = g_sums.tvmt + v;
-  if (!good) return;
-
-  const int area = kCountyArea[f.county];
-  const int row = speed_row(f.speed);
-  float kg[kPollutants + 1] = {0.0f, 0.0f, 0.0f, 0.0f};
-  // A speed row below 1 only passes with no VMT: no factor, no emissions.
-  if (row >= 1)
-    for (int p = 1; p <= kPollutants; ++p)
-      kg[p] = emission_factor(row, p, area, f.fclass) * v / 1000.0f;
-  // No VMT is no vehicle-hours, whatever the speed (0/0 included).
-  const float hours = v == 0.0f ? 0.0f : v / f.speed;
-
-  const int c = f.fclass;
-  add_slot(g_sums.grid_vmt[f.east][f.north], c, v);
-  add_slot(g_sums.grid_hours[f.east][f.north], c, hours);
-  for (int p = 1; p <= kPollutants; ++p) g_sums.grid_kg[f.east][f.north][p] += kg[p];
-
-  for (int k : {f.county, kCountyTotal}) {
-    add_slot(g_sums.county_vmt[k], c, v);
-    add_slot(g_sums.county_hours[k], c, hours);
-    for (int p = 1; p <= kPollutants; ++p) g_sums.county_kg[k][p] += kg[p];
-  }
-  for (int s : {f.state, kStateTotal}) {
-    add_slot(g_sums.state_vmt[s], c, v);
-    add_slot(g_sums.state_hours[s], c, hours);
-    for (int p = 1; p <= kPollutants; ++p) g_sums.state_kg[s][p] += kg[p];
-  }
+  // It adds to TVMT alone; without a county or class it has no seasonal
+  // factor and adds nothing at all.
+  if (!(faults & (vmtrecord::bad_county | vmtrecord::bad_class)))
+    t.sums.tvmt = t.sums.tvmt + t.seasonal.factor[f.county][f.fclass] * vmt;
+  if (t.observer) t.observer->on_record(record, faults, RecordFigures{});
 }
 
 // The class code of the last record taken apart: every record of a link
@@ -113,81 +62,92 @@ namespace {
 struct LastCodes {
   std::int16_t pcodes = 0;
   bool known = false;
-  bool good = false;     // county, state and class in range
+  unsigned faults = 0;   // of county, state and class
   bool counted = false;  // counted state, not the excluded county
   int county = 0, state = 0, fclass = 0;
 };
-LastCodes g_last;
 
-// The pass over one record; inlined into the pass loop.
-inline void add_one(const recio::VmtRecord& record, recio::TextChannel& out) {
-  if (!g_last.known || record.pcodes != g_last.pcodes) {
-    const recio::VmtFields f = recio::decode(record);
-    g_last = {record.pcodes,
-              true,
-              in_range(f.county, 1, kCounties) && in_range(f.state, 1, kStates) &&
-                  in_range(f.fclass, 1, kClasses),
-              f.state == kCountedState && f.county != kExcludedCounty,
-              f.county,
-              f.state,
-              f.fclass};
+// The pass over one record; inlined into the pass loop, which is built
+// twice: without an observer it has no trace of one.
+template <bool kObserved>
+[[gnu::always_inline]] inline void add_one(const VmtRecord& record, LastCodes& last,
+                                           const Tables& t) {
+  if (!last.known || record.pcodes != last.pcodes) {
+    const vmtrecord::VmtFields f = vmtrecord::decode(record);
+    last = {record.pcodes,
+            true,
+            vmtrecord::code_faults(f.county, f.state, f.fclass),
+            vmtrecord::counted(f.county, f.state),
+            f.county,
+            f.state,
+            f.fclass};
   }
   const int east = record.pgrid / 100;
   const int north = record.pgrid - 100 * east;
   const float speed = static_cast<float>(record.psped) / 100.0f;
-  const float vmt = g_last.counted ? static_cast<float>(record.pvmt) / 100.0f : 0.0f;
-  if (!g_last.good || !in_range(east, 1, kGridEast) || !in_range(north, 1, kGridNorth) ||
-      speed > kHighSpeed || (speed < kLowSpeed && vmt != 0.0f))
-    return add_checked_record(record, out);
-
-  const int c = g_last.fclass;
-  const float v = seasonal_factor(g_last.county, c) * vmt;
-  g_sums.tvmt = g_sums.tvmt + v;
-  // Adding zero leaves every sum as it is (no sum can be -0.0).
-  if (v == 0.0f) return;
-
-  const int area = kCountyArea[g_last.county];
-  const int row = speed_row(speed);
-  float kg[kPollutants + 1] = {0.0f, 0.0f, 0.0f, 0.0f};
-  if (row >= 1)
-    for (int p = 1; p <= kPollutants; ++p) kg[p] = emission_factor(row, p, area, c) * v / 1000.0f;
-  const float hours = v / speed;
-
-  add_slot(g_sums.grid_vmt[east][north], c, v);
-  add_slot(g_sums.grid_hours[east][north], c, hours);
-  for (int p = 1; p <= kPollutants; ++p) g_sums.grid_kg[east][north][p] += kg[p];
-  for (int k : {g_last.county, kCountyTotal}) {
-    add_slot(g_sums.county_vmt[k], c, v);
-    add_slot(g_sums.county_hours[k], c, hours);
-    for (int p = 1; p <= kPollutants; ++p) g_sums.county_kg[k][p] += kg[p];
+  const float vmt = last.counted ? static_cast<float>(record.pvmt) / 100.0f : 0.0f;
+  // The same tests as the mask, as conditions: the mask is made only for a
+  // record that fails one.
+  if (last.faults != 0 || vmtrecord::east_outside(east) || vmtrecord::north_outside(north) ||
+      vmtrecord::speed_outside(speed, vmt)) {
+    const unsigned faults =
+        last.faults | vmtrecord::grid_faults(east, north) | vmtrecord::speed_faults(speed, vmt);
+    return add_faulty_record(record, faults, t);
   }
-  for (int s : {g_last.state, kStateTotal}) {
-    add_slot(g_sums.state_vmt[s], c, v);
-    add_slot(g_sums.state_hours[s], c, hours);
-    for (int p = 1; p <= kPollutants; ++p) g_sums.state_kg[s][p] += kg[p];
+
+  const int c = last.fclass;
+  const RecordFigures fig = record_figures(last.county, c, vmt, speed, t.seasonal, t.factors);
+  Sums& s = t.sums;
+  s.tvmt = s.tvmt + fig.vmt;
+  if constexpr (kObserved) t.observer->on_record(record, 0, fig);
+  // Adding zero leaves every sum as it is (no sum can be -0.0).
+  if (fig.vmt == 0.0f) return;
+
+  add_slot(s.grid_vmt[east][north], c, fig.vmt);
+  add_slot(s.grid_hours[east][north], c, fig.hours);
+  for (int p = 1; p <= kPollutants; ++p) s.grid_kg[east][north][p] += fig.kg[p];
+  for (int k : {last.county, kCountyTotal}) {
+    add_slot(s.county_vmt[k], c, fig.vmt);
+    add_slot(s.county_hours[k], c, fig.hours);
+    for (int p = 1; p <= kPollutants; ++p) s.county_kg[k][p] += fig.kg[p];
+  }
+  for (int st : {last.state, kStateTotal}) {
+    add_slot(s.state_vmt[st], c, fig.vmt);
+    add_slot(s.state_hours[st], c, fig.hours);
+    for (int p = 1; p <= kPollutants; ++p) s.state_kg[st][p] += fig.kg[p];
   }
 }
 
 }  // namespace
 
-void add_record(const recio::VmtRecord& record, recio::TextChannel& out) { add_one(record, out); }
-
-void run_vmt_pass(recio::RecordFile& vmt, recio::TextChannel& out) {
-  recio::VmtRecord record;
-  while (recio::read(vmt, record) == recio::Status::ok) add_one(record, out);
+void add_record(const VmtRecord& record, const SeasonalFactors& seasonal,
+                const EmissionFactors& factors, Sums& sums, RunFlags& flags,
+                recio::TextChannel& out, RecordObserver* observer) {
+  LastCodes last;
+  const Tables t{seasonal, factors, sums, flags, out, observer};
+  if (observer)
+    add_one<true>(record, last, t);
+  else
+    add_one<false>(record, last, t);
 }
 
-const Sums& sums() { return g_sums; }
-
-void reset_sums() {
-  std::memset(&g_sums, 0, sizeof g_sums);
-  g_last = LastCodes{};
+void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
+                  const EmissionFactors& factors, Sums& sums, RunFlags& flags,
+                  recio::TextChannel& out, RecordObserver* observer) {
+  const Tables t{seasonal, factors, sums, flags, out, observer};
+  LastCodes last;
+  if (observer)
+    for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
+      add_one<true>(record, last, t);
+  else
+    for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
+      add_one<false>(record, last, t);
 }
 
-void show_tvmt() { recio::write(recio::console(), kTvmtLine, g_sums.tvmt); }
+void show_tvmt(const Sums& sums) { recio::write(recio::console(), kTvmtLine, sums.tvmt); }
 
-void stop_on_data_errors(recio::TextChannel& out) {
-  if (!data_error()) return;
+void stop_on_data_errors(recio::TextChannel& out, const RunFlags& flags) {
+  if (!flags.data_error) return;
   recio::write(out, kDataStop);
   recio::stop_with_code(33);
 }

@@ -8,11 +8,12 @@
 // kind of record. No input file may change.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "emisinv/emission_factors.h"
 #include "emisinv/reports.h"
-#include "emisinv/reset.h"
+#include "emisinv/run_state.h"
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 #include "fuzz_support.h"
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::run([&] {
     using recio::OpenMode;
-    emisinv::reset_run();
+    // A fresh state for every input, as each run of the program has.
+    auto run = std::make_unique<emisinv::RunState>();
     recio::RecordFile& vmt = recio::open_records(paths[6], OpenMode::existing);
     recio::TextFile& seasonal = recio::open_text(paths[0], OpenMode::existing);
     emisinv::FactorFiles factors{};
@@ -45,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       factors[static_cast<std::size_t>(area)] = &recio::open_text(paths[area], OpenMode::existing);
     }
     recio::TextFile& listing = recio::open_text(listing_path, OpenMode::existing_or_new);
-    emisinv::read_seasonal(seasonal, listing);
-    emisinv::read_emission_factors(factors, listing);
-    if (program_order) emisinv::stop_on_factor_errors(listing);
-    emisinv::run_vmt_pass(vmt, listing);
-    emisinv::show_tvmt();
-    if (program_order) emisinv::stop_on_data_errors(listing);
-    emisinv::print_reports(listing, false, false);  // the grid tables as well
+    emisinv::read_input_tables(seasonal, factors, listing, *run);
+    if (program_order) emisinv::stop_on_factor_errors(listing, run->flags);
+    emisinv::run_vmt_pass(vmt, run->seasonal, run->factors, run->sums, run->flags, listing);
+    emisinv::show_tvmt(run->sums);
+    if (program_order) emisinv::stop_on_data_errors(listing, run->flags);
+    // The grid tables as well.
+    emisinv::print_reports(listing, run->sums, run->factors, false, false);
   });
 
   for (std::size_t i = 0; i < kFiles; ++i) {

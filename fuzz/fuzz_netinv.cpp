@@ -6,6 +6,7 @@
 // framed whole: empty, or file mark, 14-byte records and the end mark.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,6 +14,7 @@
 #include "netinv/link_pass.h"
 #include "netinv/network.h"
 #include "netinv/offnet_pass.h"
+#include "netinv/run_state.h"
 #include "recio/recio.h"
 
 namespace {
@@ -49,11 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::TextFile& offnet = recio::open_text(paths[2], OpenMode::existing);
     recio::TextFile& hourpct = recio::open_text(paths[3], OpenMode::existing);
     recio::TextFile& zfact = recio::open_text(paths[4], OpenMode::existing);
-    netinv::load_factor_tables({vehfact, offnet, hourpct, zfact}, listing);
-    netinv::read_network(cards, listing);
-    netinv::run_link_pass(listing, vmt);
-    netinv::write_run_summary(listing);
-    netinv::run_offnet_pass(vmt);
+    // A fresh state for every input, as each run of the program has.
+    auto run = std::make_unique<netinv::RunState>();
+    netinv::load_factor_tables({vehfact, offnet, hourpct, zfact}, listing, run->factors);
+    netinv::read_network(cards, listing, run->network);
+    run->counts = netinv::run_link_pass(run->network, run->factors, run->cells, listing, vmt);
+    netinv::write_run_summary(run->counts, listing);
+    netinv::run_offnet_pass(run->cells, run->factors, vmt);
   });
 
   for (std::size_t i = 0; i < kFiles; ++i) {

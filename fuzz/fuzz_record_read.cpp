@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "recio/recio.h"
+#include "vmtrecord/vmt_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kSizes = 4;
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t n = 0; n < 100000; ++n) {
       const std::size_t want = data[n % kSizes];
       recio::Status s;
-      if (want == recio::kVmtRecordBytes) {
-        recio::VmtRecord r;
-        s = recio::read(file, r);
+      if (want == vmtrecord::kVmtRecordBytes) {
+        vmtrecord::VmtRecord r;
+        s = vmtrecord::read(file, r);
       } else {
         items.assign(want, std::byte{0});
         s = file.read_record(items);

@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "recio/recio.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ std::string framed(const std::vector<std::string_view>& records) {
 }
 
 // The VMT record whose five fields hold the 12 bytes.
-recio::VmtRecord vmt_record(std::string_view bytes) {
-  recio::VmtRecord v;
+vmtrecord::VmtRecord vmt_record(std::string_view bytes) {
+  vmtrecord::VmtRecord v;
   std::memcpy(&v.pgrid, bytes.data(), 2);
   std::memcpy(&v.pcodes, bytes.data() + 2, 2);
   std::memcpy(&v.pvmt, bytes.data() + 4, 4);
@@ -42,7 +43,7 @@ recio::VmtRecord vmt_record(std::string_view bytes) {
   return v;
 }
 
-bool operator==(const recio::VmtRecord& a, const recio::VmtRecord& b) {
+bool operator==(const vmtrecord::VmtRecord& a, const vmtrecord::VmtRecord& b) {
   return a.pgrid == b.pgrid && a.pcodes == b.pcodes && a.pvmt == b.pvmt && a.psped == b.psped &&
          a.ph == b.ph;
 }
@@ -66,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = fuzz::run([&] {
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::new_file);
     for (std::string_view r : records) {
-      if (r.size() == recio::kVmtRecordBytes) {
-        recio::write(file, vmt_record(r));  // the items written one by one
+      if (r.size() == vmtrecord::kVmtRecordBytes) {
+        vmtrecord::write(file, vmt_record(r));  // the items written one by one
       } else {
         file.write_record(std::span(reinterpret_cast<const std::byte*>(r.data()), r.size()));
       }
@@ -81,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
     std::vector<std::byte> back;
     for (std::string_view r : records) {
-      if (r.size() == recio::kVmtRecordBytes) {
-        recio::VmtRecord v;
-        if (recio::read(file, v) != recio::Status::ok) std::abort();
+      if (r.size() == vmtrecord::kVmtRecordBytes) {
+        vmtrecord::VmtRecord v;
+        if (vmtrecord::read(file, v) != recio::Status::ok) std::abort();
         if (!(v == vmt_record(r))) std::abort();
         continue;
       }

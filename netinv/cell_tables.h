@@ -22,11 +22,6 @@ struct CellTables {
   float ctyvmt[kOffNetCounties + 1];                                      // classes 2, 3
 };
 
-// The accumulators of the run, in static storage.
-extern CellTables cells;
-
-void reset_cell_tables();
-
 inline bool inside_cell_tables(int east, int north) {
   return east >= 1 && east <= kTableEast && north >= 1 && north <= kTableNorth;
 }

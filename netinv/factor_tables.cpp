@@ -13,8 +13,6 @@ const recio::RecordLayout kOffnetRecord("I5,5X,F10.0");
 const recio::RecordLayout kHourRecord("I1,1X,I1,1X,24F6.0");
 const recio::RecordLayout kZfactRecord("I5,F10.0");
 
-FactorTables factors;
-
 namespace {
 
 using recio::RecordLayout;
@@ -33,7 +31,8 @@ const RecordLayout kBadZfactKey("'   ZFACT RECORD IGNORED - BAD ZONE KEY',I11");
 
 bool in_range(std::int32_t key, int last) { return key >= 1 && key <= last; }
 
-void load_vehicle_factors(recio::TextChannel& file, recio::TextChannel& listing) {
+void load_vehicle_factors(recio::TextChannel& file, recio::TextChannel& listing,
+                          FactorTables& factors) {
   std::int32_t facility = 0, area = 0;
   float first = 0, second = 0;
   while (recio::read(file, kVehfactRecord, facility, area, first, second) == Status::ok) {
@@ -46,7 +45,8 @@ void load_vehicle_factors(recio::TextChannel& file, recio::TextChannel& listing)
   }
 }
 
-void load_offnet_totals(recio::TextChannel& file, recio::TextChannel& listing) {
+void load_offnet_totals(recio::TextChannel& file, recio::TextChannel& listing,
+                        FactorTables& factors) {
   recio::write(listing, kOffnetHeading);
   std::int32_t county = 0;
   float total = 0;
@@ -61,7 +61,8 @@ void load_offnet_totals(recio::TextChannel& file, recio::TextChannel& listing) {
   }
 }
 
-void load_hourly_factors(recio::TextChannel& file, recio::TextChannel& listing) {
+void load_hourly_factors(recio::TextChannel& file, recio::TextChannel& listing,
+                         FactorTables& factors) {
   for (;;) {
     std::int32_t fclass = 0, area = 0;
     float percent[kHours] = {};
@@ -77,7 +78,9 @@ void load_hourly_factors(recio::TextChannel& file, recio::TextChannel& listing) 
   }
 }
 
-void load_zonal_factors(recio::TextChannel& file, recio::TextChannel& listing) {
+void load_zonal_factors(recio::TextChannel& file, recio::TextChannel& listing,
+                        FactorTables& factors) {
+  for (float& f : factors.zonfac) f = 1.0f;  // a zone without a record keeps its volume
   recio::write(listing, kZfactHeading);
   std::int32_t key = 0;
   float factor = 0;
@@ -93,17 +96,12 @@ void load_zonal_factors(recio::TextChannel& file, recio::TextChannel& listing) {
 
 }  // namespace
 
-void reset_factor_tables() {
-  factors = FactorTables{};
-  for (float& f : factors.zonfac) f = 1.0f;
-}
-
-void load_factor_tables(const FactorFiles& files, recio::TextChannel& listing) {
-  reset_factor_tables();
-  load_vehicle_factors(files.vehfact, listing);
-  load_offnet_totals(files.offnet, listing);
-  load_hourly_factors(files.hourpct, listing);
-  load_zonal_factors(files.zfact, listing);
+void load_factor_tables(const FactorFiles& files, recio::TextChannel& listing,
+                        FactorTables& factors) {
+  load_vehicle_factors(files.vehfact, listing, factors);
+  load_offnet_totals(files.offnet, listing, factors);
+  load_hourly_factors(files.hourpct, listing, factors);
+  load_zonal_factors(files.zfact, listing, factors);
 }
 
 }  // namespace netinv

@@ -21,12 +21,6 @@ struct FactorTables {
   float zonfac[kZoneKeys + 1];                                  // ZONFAC: volume multiplier
 };
 
-// The tables of the run, in static storage.
-extern FactorTables factors;
-
-// Start values: every entry 0, every zonal factor 1.0.
-void reset_factor_tables();
-
 struct FactorFiles {
   recio::TextChannel& vehfact;
   recio::TextChannel& offnet;
@@ -34,10 +28,12 @@ struct FactorFiles {
   recio::TextChannel& zfact;
 };
 
-// Resets the tables, then reads the four files to their ends in the order
+// Reads the four files to their ends into fresh (zero) tables in the order
 // vehicle factors, off-network totals, hourly factors, zonal factors, and
-// echoes the last three to the listing. A record whose key lies outside
-// its table is not stored; it gets one line in the listing instead.
-void load_factor_tables(const FactorFiles& files, recio::TextChannel& listing);
+// echoes the last three to the listing. Every zonal factor starts at 1.0.
+// A record whose key lies outside its table is not stored; it gets one
+// line in the listing instead.
+void load_factor_tables(const FactorFiles& files, recio::TextChannel& listing,
+                        FactorTables& factors);
 
 }  // namespace netinv

@@ -1,21 +1,16 @@
 #include "netinv/hourly_distribution.h"
 
-#include <cstring>
-
 #include "netinv/builtin_tables.h"
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
+#include "netinv/link_observer.h"
 #include "netinv/spdest.h"
 #include "netinv/vmt_codes.h"
 #include "recio/layout.h"
 #include "recio/transfer.h"
-#include "recio/vmt_record.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace netinv {
-
-CellTables cells;
-
-void reset_cell_tables() { std::memset(&cells, 0, sizeof cells); }
 
 namespace {
 
@@ -28,7 +23,7 @@ const RecordLayout kOutsideTables(
 
 // The slot of the cell that holds `county`, claiming the first empty one;
 // 0 when three other counties hold the cell.
-int county_slot(int east, int north, int county) {
+int county_slot(CellTables& cells, int east, int north, int county) {
   std::int16_t* slots = cells.cslot[east][north];
   for (int s = 1; s <= kSlots; ++s) {
     if (slots[s] == county) return s;
@@ -40,8 +35,8 @@ int county_slot(int east, int north, int county) {
   return 0;
 }
 
-void report_fourth_county(const LinkValues& link, int east, int north, int listing_speed,
-                          recio::TextChannel& listing) {
+void report_fourth_county(const CellTables& cells, const LinkValues& link, int east, int north,
+                          int listing_speed, recio::TextChannel& listing) {
   const std::int16_t* slots = cells.cslot[east][north];
   recio::write(listing, kFourthCounty, east, north, std::int32_t{slots[1]}, std::int32_t{slots[2]},
                std::int32_t{slots[3]}, link.county);
@@ -50,14 +45,19 @@ void report_fourth_county(const LinkValues& link, int east, int north, int listi
                link.adjusted_volume, listing_speed, zeros, link.zone, link.zone);
 }
 
-}  // namespace
-
-void distribute_link(LinkValues link, const Segments& segments, recio::TextChannel& listing,
-                     recio::RecordFile& vmt) {
+// Built twice: without an observer the pass over the records has no trace of one.
+template <bool kWatched>
+Distribution distribute(LinkValues link, const Segments& segments, const FactorTables& factors,
+                        CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
+                        LinkObserver* observer, int index) {
+  Distribution done;
   const int state = CTYST[link.county];
   // A slot found or claimed always holds the link's own county.
   const std::int16_t pcodes = class_codes(link.county, state, link.fclass, link.hour_area);
   bool outside_listed = false;
+  // Held here: the record writes store bytes, which the compiler must
+  // assume may change the segment list.
+  const int nseg = segments.nseg;
   for (int h = 1; h <= kHours; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
     const float hourly_volume = hp * link.adjusted_volume / 100.0f;
@@ -69,16 +69,17 @@ void distribute_link(LinkValues link, const Segments& segments, recio::TextChann
     const float hvht = hp / 100.0f * link.distance * link.adjusted_volume / speed;
     const std::int16_t psped = hundredths16(speed);
 
-    for (int k = 0; k < segments.nseg; ++k) {
+    for (int k = 0; k < nseg; ++k) {
       const int east = segments.grx[k];
       const int north = segments.gry[k];
       const float segment_vmt = segments.pct[k] * hvmt;
       int county = link.county;
       if (inside_cell_tables(east, north)) {
-        const int slot = county_slot(east, north, link.county);
+        const int slot = county_slot(cells, east, north, link.county);
         if (slot == 0) {
-          report_fourth_county(link, east, north, listing_speed, listing);
-          return;
+          report_fourth_county(cells, link, east, north, listing_speed, listing);
+          done.stopped = true;
+          return done;
         }
         county = cells.cslot[east][north][slot];
         if (link.fclass == 2 || link.fclass == 3) {
@@ -95,10 +96,24 @@ void distribute_link(LinkValues link, const Segments& segments, recio::TextChann
         outside_listed = true;
         if (!packs_grid(east, north)) continue;
       }
-      recio::write(vmt, recio::VmtRecord{grid_code(east, north), pcodes, hundredths32(segment_vmt),
-                                         psped, static_cast<std::int16_t>(h)});
+      const vmtrecord::VmtRecord record{grid_code(east, north), pcodes, hundredths32(segment_vmt),
+                                        psped, static_cast<std::int16_t>(h)};
+      vmtrecord::write(vmt, record);
+      ++done.records;
+      if constexpr (kWatched) observer->on_record(index, record);
     }
   }
+  return done;
+}
+
+}  // namespace
+
+Distribution distribute_link(LinkValues link, const Segments& segments, const FactorTables& factors,
+                             CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
+                             LinkObserver* observer, int index) {
+  if (observer)
+    return distribute<true>(link, segments, factors, cells, listing, vmt, observer, index);
+  return distribute<false>(link, segments, factors, cells, listing, vmt, nullptr, index);
 }
 
 }  // namespace netinv

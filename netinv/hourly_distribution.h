@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "netinv/cell_tables.h"
+#include "netinv/factor_tables.h"
 #include "netinv/gridal.h"
 #include "recio/record_file.h"
 #include "recio/text_channel.h"
@@ -26,12 +28,21 @@ struct LinkValues {
   float lanes = 0;
 };
 
+class LinkObserver;
+
+struct Distribution {
+  int records = 0;       // VMT records written
+  bool stopped = false;  // abandoned at a cell of three other counties
+};
+
 // Writes the link's records and adds to the cell tables. A segment in a
 // cell that already holds three other counties: two error lines in the
 // listing and the rest of the link is abandoned. A segment outside the
 // cell tables claims no slot and adds nothing; its record is written when
 // the cell packs into PGRID, and the link gets one line in the listing.
-void distribute_link(LinkValues link, const Segments& segments, recio::TextChannel& listing,
-                     recio::RecordFile& vmt);
+// The observer is told of each record, as written for link `index`.
+Distribution distribute_link(LinkValues link, const Segments& segments, const FactorTables& factors,
+                             CellTables& cells, recio::TextChannel& listing, recio::RecordFile& vmt,
+                             LinkObserver* observer, int index);
 
 }  // namespace netinv

@@ -1,18 +1,13 @@
 #include "netinv/link_pass.h"
 
 #include "netinv/builtin_tables.h"
-#include "netinv/cell_tables.h"
-#include "netinv/factor_tables.h"
 #include "netinv/gridal.h"
 #include "netinv/hourly_distribution.h"
-#include "netinv/network.h"
+#include "netinv/link_observer.h"
 #include "recio/layout.h"
 #include "recio/transfer.h"
 
 namespace netinv {
-
-LinkPassCounts link_pass_counts;
-
 namespace {
 
 using recio::RecordLayout;
@@ -23,72 +18,130 @@ const RecordLayout kNodeWithoutCard("'   LINK BYPASSED - NODE WITHOUT NODE CARD'
 const RecordLayout kTooManyGridLines("'   LINK BYPASSED - CROSSES MORE THAN 98 GRID LINES',2I6");
 const RecordLayout kFarOffGrid("'   LINK BYPASSED - NODE FAR OFF THE GRID',2I6");
 
-// The screening tests, in their order; true when the link enters the inventory.
-bool passes_screening(const Link& l) {
-  if (!(l.lanes > 0)) return false;
-  if (!(l.volume > 0.0f)) return false;
-  if (l.facility > 6) return false;
-  if (l.facility == 5 && l.anode < 1700) return false;
-  if (l.facility < 1) return false;
-  if (l.area < 1 || l.area > 6) return false;
-  if (l.zone < 1 || l.zone > kFactorZones) return false;
-  return true;
+// The screening tests, in their order: the first that fails, or none when
+// the link enters the inventory.
+LinkReason screening_fault(const Link& l) {
+  if (!(l.lanes > 0)) return LinkReason::no_lanes;
+  if (!(l.volume > 0.0f)) return LinkReason::no_volume;
+  if (l.facility > 6) return LinkReason::facility_range;
+  if (l.facility == 5 && l.anode < 1700) return LinkReason::centroid_connector;
+  if (l.facility < 1) return LinkReason::facility_range;
+  if (l.area < 1 || l.area > 6) return LinkReason::area_type_range;
+  if (l.zone < 1 || l.zone > kFactorZones) return LinkReason::zone_range;
+  return LinkReason::none;
 }
 
-bool has_node_card(int node) { return node >= 1 && node <= kMaxNodes && network.has_card[node]; }
-
-float east_km(int node) { return network.x[node] / 100.0f * 1.6093f; }
-float north_km(int node) { return (network.y[node] / 100.0f + 2000.0f) * 1.6093f; }
+bool has_node_card(const Network& network, int node) {
+  return node >= 1 && node <= kMaxNodes && network.has_card[node];
+}
 
 int functional_class(int facility) { return facility <= 2 ? 1 : facility <= 4 ? 2 : 3; }
 
-// Splits the link over the grid; false (with its listing line) when it
-// cannot be split.
-bool split_link(const Link& l, Segments& segments, recio::TextChannel& listing) {
-  if (!has_node_card(l.anode) || !has_node_card(l.bnode)) {
+// Splits the link over the grid; the reason (with its listing line) when
+// it cannot be split.
+LinkReason split_link(const Network& network, const Link& l, Segments& segments,
+                      recio::TextChannel& listing) {
+  if (!has_node_card(network, l.anode) || !has_node_card(network, l.bnode)) {
+    segments.nseg = 0;
     recio::write(listing, kNodeWithoutCard, l.anode, l.bnode);
-    return false;
+    return LinkReason::node_without_card;
   }
   const GridalStatus status =
-      gridal(east_km(l.anode), north_km(l.anode), east_km(l.bnode), north_km(l.bnode), segments);
-  if (status == GridalStatus::too_many_lines)
+      gridal(east_km(network, l.anode), north_km(network, l.anode), east_km(network, l.bnode),
+             north_km(network, l.bnode), segments);
+  if (status == GridalStatus::too_many_lines) {
     recio::write(listing, kTooManyGridLines, l.anode, l.bnode);
-  else if (status == GridalStatus::off_scale)
+    return LinkReason::too_many_grid_lines;
+  }
+  if (status == GridalStatus::off_scale) {
     recio::write(listing, kFarOffGrid, l.anode, l.bnode);
-  return status == GridalStatus::ok;
+    return LinkReason::far_off_grid;
+  }
+  return LinkReason::none;
+}
+
+LinkValues derive_values(const Link& l, const FactorTables& factors) {
+  LinkValues v;
+  v.anode = l.anode;
+  v.bnode = l.bnode;
+  v.distance = l.distance;
+  v.adjusted_volume = factors.zonfac[l.zone] * l.volume;
+  v.county = ZONCTY[l.zone];
+  v.zone = l.zone;
+  v.speed_facility = l.facility == 6 ? 5.0f : static_cast<float>(l.facility);
+  v.speed_area = l.area == 6 ? 5.0f : static_cast<float>(l.area);
+  v.lane_capacity = l.capacity;
+  v.lanes = static_cast<float>(l.lanes);
+  v.fclass = functional_class(l.facility);
+  v.hour_area = l.area == 6 ? 5 : l.area;
+  return v;
+}
+
+// Out of line: only a caller that watches the pass pays for it.
+[[gnu::noinline]] void report_fate(LinkObserver& observer, const Network& network, int index,
+                                   LinkReason reason, const LinkValues* values,
+                                   const Segments& segments, Distribution done) {
+  const Link& l = network.links[index];
+  LinkFate fate;
+  fate.index = index;
+  fate.reason = reason;
+  fate.status = reason == LinkReason::none            ? LinkStatus::accepted
+                : reason == LinkReason::fourth_county ? LinkStatus::stopped
+                                                      : LinkStatus::bypassed;
+  if (values) {
+    fate.factored_volume = values->adjusted_volume;
+    fate.county = values->county;
+    fate.state = CTYST[values->county];
+    fate.fclass = values->fclass;
+  }
+  fate.has_ends = has_node_card(network, l.anode) && has_node_card(network, l.bnode);
+  if (fate.has_ends) {
+    fate.a_east_km = east_km(network, l.anode);
+    fate.a_north_km = north_km(network, l.anode);
+    fate.b_east_km = east_km(network, l.bnode);
+    fate.b_north_km = north_km(network, l.bnode);
+  }
+  fate.segments = &segments;
+  for (int k = 0; k < segments.nseg; ++k)
+    if (!inside_cell_tables(segments.grx[k], segments.gry[k])) ++fate.cells_outside;
+  fate.records = done.records;
+  observer.on_link_fate(fate);
 }
 
 }  // namespace
 
-void run_link_pass(recio::TextChannel& listing, recio::RecordFile& vmt) {
-  reset_cell_tables();
-  link_pass_counts = {network.link_count, 0};
-  static Segments segments;
+LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors, CellTables& cells,
+                             recio::TextChannel& listing, recio::RecordFile& vmt,
+                             LinkObserver* observer) {
+  LinkPassCounts counts{network.link_count, 0};
+  Segments segments;
   for (int n = 0; n < network.link_count; ++n) {
     const Link& l = network.links[n];
-    if (!passes_screening(l) || !split_link(l, segments, listing)) {
-      ++link_pass_counts.bypassed;
+    LinkReason reason = screening_fault(l);
+    if (reason != LinkReason::none) {
+      ++counts.bypassed;
+      segments.nseg = 0;
+      if (observer) report_fate(*observer, network, n, reason, nullptr, segments, {});
       continue;
     }
-    LinkValues v;
-    v.anode = l.anode;
-    v.bnode = l.bnode;
-    v.distance = l.distance;
-    v.adjusted_volume = factors.zonfac[l.zone] * l.volume;
-    v.county = ZONCTY[l.zone];
-    v.zone = l.zone;
-    v.speed_facility = l.facility == 6 ? 5.0f : static_cast<float>(l.facility);
-    v.speed_area = l.area == 6 ? 5.0f : static_cast<float>(l.area);
-    v.lane_capacity = l.capacity;
-    v.lanes = static_cast<float>(l.lanes);
-    v.fclass = functional_class(l.facility);
-    v.hour_area = l.area == 6 ? 5 : l.area;
-    distribute_link(v, segments, listing, vmt);
+    reason = split_link(network, l, segments, listing);
+    const LinkValues v = derive_values(l, factors);
+    if (reason != LinkReason::none) {
+      ++counts.bypassed;
+      if (observer) report_fate(*observer, network, n, reason, &v, segments, {});
+      continue;
+    }
+    const Distribution done =
+        distribute_link(v, segments, factors, cells, listing, vmt, observer, n);
+    if (observer)
+      report_fate(*observer, network, n, done.stopped ? LinkReason::fourth_county : reason, &v,
+                  segments, done);
   }
+  return counts;
 }
 
-void write_run_summary(recio::TextChannel& listing) {
-  recio::write(listing, kRunSummary, link_pass_counts.stored, link_pass_counts.bypassed);
+void write_run_summary(const LinkPassCounts& counts, recio::TextChannel& listing) {
+  recio::write(listing, kRunSummary, counts.stored, counts.bypassed);
 }
 
 }  // namespace netinv

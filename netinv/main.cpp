@@ -3,16 +3,19 @@
 #include "netinv/link_pass.h"
 #include "netinv/network.h"
 #include "netinv/offnet_pass.h"
+#include "netinv/run_state.h"
 #include "netinv/setup.h"
 #include "recio/status.h"
 
 int main() {
-  const netinv::RunFiles files = netinv::set_up_files();
-  netinv::load_factor_tables({*files.vehfact, *files.offnet, *files.hourpct, *files.zfact},
-                             *files.listing);
-  netinv::read_network(*files.cards, *files.listing);
-  netinv::run_link_pass(*files.listing, *files.vmt);
-  netinv::write_run_summary(*files.listing);
-  netinv::run_offnet_pass(*files.vmt);
+  using namespace netinv;
+  static RunState run;
+  const RunFiles files = set_up_files();
+  load_factor_tables({*files.vehfact, *files.offnet, *files.hourpct, *files.zfact}, *files.listing,
+                     run.factors);
+  read_network(*files.cards, *files.listing, run.network);
+  run.counts = run_link_pass(run.network, run.factors, run.cells, *files.listing, *files.vmt);
+  write_run_summary(run.counts, *files.listing);
+  run_offnet_pass(run.cells, run.factors, *files.vmt);
   recio::stop();
 }

@@ -34,16 +34,16 @@ struct Network {
   int link_count;
 };
 
-// The network of the run, in static storage.
-extern Network network;
+class LinkObserver;
 
-void reset_network();
-
-// Resets the tables and reads the control-card file to its end. Node cards
-// with numbers outside 1 to 15000 are listed and ignored; a file with no
-// node card, or none after its last node card, gives a network without
+// Reads the control-card file to its end into a fresh (zero) network. Node
+// cards with numbers outside 1 to 15000 are listed and ignored; a file with
+// no node card, or none after its last node card, gives a network without
 // links and a line in the listing. More than 42000 stored links: a console
-// message and a stop with status 1, since the inventory cannot be complete.
-void read_network(recio::TextFile& cards, recio::TextChannel& listing);
+// message and a stop with status 1, since the inventory cannot be complete
+// (unless the observer reads past the full table). The observer is told of
+// every link record.
+void read_network(recio::TextFile& cards, recio::TextChannel& listing, Network& network,
+                  LinkObserver* observer = nullptr);
 
 }  // namespace netinv

@@ -6,11 +6,11 @@
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
 #include "netinv/vmt_codes.h"
-#include "recio/vmt_record.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace netinv {
 
-void run_offnet_pass(recio::RecordFile& vmt) {
+void run_offnet_pass(const CellTables& cells, const FactorTables& factors, recio::RecordFile& vmt) {
   for (int i = 1; i <= kGridEast; ++i) {
     for (int j = 1; j <= kGridNorth; ++j) {
       for (int s = 1; s <= kSlots; ++s) {
@@ -25,8 +25,9 @@ void run_offnet_pass(recio::RecordFile& vmt) {
           if (cells.locvht[i][j][s][h] != 0.0f)
             speed = cells.locvmt[i][j][s][h] / cells.locvht[i][j][s][h];
           if (speed == 0.0f) speed = OFFSPD[c];
-          recio::write(vmt, recio::VmtRecord{grid_code(i, j), codes, hundredths32(ovmt),
-                                             hundredths16(speed), static_cast<std::int16_t>(h)});
+          vmtrecord::write(vmt,
+                           vmtrecord::VmtRecord{grid_code(i, j), codes, hundredths32(ovmt),
+                                                hundredths16(speed), static_cast<std::int16_t>(h)});
         }
       }
     }

@@ -3,6 +3,8 @@
 // arterial and local VMT, at the local-road speed of the cell.
 #pragma once
 
+#include "netinv/cell_tables.h"
+#include "netinv/factor_tables.h"
 #include "recio/record_file.h"
 
 namespace netinv {
@@ -12,6 +14,6 @@ inline constexpr int kGridNorth = 41;
 
 // One record per occupied slot and hour, after the link records. A county
 // with no arterial or local VMT (CTYVMT 0) gets OVMT 0.
-void run_offnet_pass(recio::RecordFile& vmt);
+void run_offnet_pass(const CellTables& cells, const FactorTables& factors, recio::RecordFile& vmt);
 
 }  // namespace netinv

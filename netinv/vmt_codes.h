@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "recio/vmt_record.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace netinv {
 

@@ -9,4 +9,3 @@
 #include "status.h"
 #include "text_word.h"
 #include "transfer.h"
-#include "vmt_record.h"

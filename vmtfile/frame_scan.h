@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <span>
 
+#include "recio/record_file.h"
+#include "vmtrecord/vmt_record.h"
+
 namespace vmtfile {
 
 // Where the scanner's bytes come from.
@@ -30,12 +33,13 @@ class MemorySource final : public ByteSource {
   std::size_t next_ = 0;
 };
 
-inline constexpr unsigned char kFileMark = 0x4B;
-inline constexpr unsigned char kEndMark = 0x82;
-inline constexpr unsigned char kContinued = 0x81;
-inline constexpr std::size_t kSegment = 128;
+// The framing is the record file's own.
+inline constexpr unsigned char kFileMark = recio::RecordFile::kFileMark;
+inline constexpr unsigned char kEndMark = recio::RecordFile::kEndMark;
+inline constexpr unsigned char kContinued = recio::RecordFile::kContinued;
+inline constexpr std::size_t kSegment = recio::RecordFile::kSegment;
 // Bytes of a record kept for decoding: one VMT record.
-inline constexpr std::size_t kHeadBytes = 12;
+inline constexpr std::size_t kHeadBytes = vmtrecord::kVmtRecordBytes;
 
 enum class Frame : std::uint8_t {
   record,  // one whole record

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emisinv/region.h"
-#include "emisinv/reset.h"
+#include "emisinv/run_state.h"
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 #include "memory_channel.h"
@@ -34,11 +34,11 @@ struct Region {
 };
 
 // Every record of a VMT file.
-std::vector<recio::VmtRecord> records_of(const std::string& file) {
-  std::vector<recio::VmtRecord> all;
+std::vector<vmtrecord::VmtRecord> records_of(const std::string& file) {
+  std::vector<vmtrecord::VmtRecord> all;
   recio::RecordFile& f = recio::open_records(file, recio::OpenMode::existing);
-  recio::VmtRecord r;
-  while (recio::read(f, r) == recio::Status::ok) all.push_back(r);
+  vmtrecord::VmtRecord r;
+  while (vmtrecord::read(f, r) == recio::Status::ok) all.push_back(r);
   recio::close(f);
   return all;
 }
@@ -87,7 +87,7 @@ TEST_P(Chain, NetinvThenEmisinv) {
   ASSERT_EQ(net.status, 0) << net.out << net.err;
   EXPECT_EQ(net.out.find(" No "), std::string::npos) << net.out;
   EXPECT_EQ(net.out.find("Already Exists"), std::string::npos) << net.out;
-  const std::vector<recio::VmtRecord> records = records_of(scratch.path("chain.vmt"));
+  const std::vector<vmtrecord::VmtRecord> records = records_of(scratch.path("chain.vmt"));
   ASSERT_FALSE(records.empty());
 
   const RunResult emis = scratch.run(kEmisinv, {}, "chain.vmt\nchain.prt\n");
@@ -98,12 +98,12 @@ TEST_P(Chain, NetinvThenEmisinv) {
   EXPECT_EQ(report.find("MISSING EMISSIONS FACTOR"), std::string::npos);
 
   // The seasonal factors of the region, as the program holds them.
-  emisinv::reset_run();
+  auto run = std::make_unique<emisinv::RunState>();
   {
     recio::TextFile& seasonal =
         recio::open_text(scratch.path("seasonal"), recio::OpenMode::existing);
     MemoryChannel listing;
-    emisinv::read_seasonal(seasonal, listing);
+    emisinv::read_seasonal(seasonal, listing, run->seasonal, run->flags);
     recio::close(seasonal);
   }
 
@@ -111,14 +111,14 @@ TEST_P(Chain, NetinvThenEmisinv) {
   // only, county 10 left out.
   std::vector<double> county(emisinv::kCountyTotal + 1, 0.0);
   float tvmt = 0.0f;
-  for (const recio::VmtRecord& r : records) {
-    const recio::VmtFields f = recio::decode(r);
+  for (const vmtrecord::VmtRecord& r : records) {
+    const vmtrecord::VmtFields f = vmtrecord::decode(r);
     ASSERT_GE(f.county, 1);
     ASSERT_LE(f.county, emisinv::kCounties);
     ASSERT_GE(f.fclass, 1);
     ASSERT_LE(f.fclass, emisinv::kClasses);
     if (f.state != 2 || f.county == 10) continue;
-    const float v = emisinv::seasonal_factor(f.county, f.fclass) * f.vmt;
+    const float v = run->seasonal.factor[f.county][f.fclass] * f.vmt;
     county[f.county] += v;
     county[emisinv::kCountyTotal] += v;
     tvmt += v;
@@ -129,10 +129,11 @@ TEST_P(Chain, NetinvThenEmisinv) {
   // The pass itself gives exactly these sums.
   {
     MemoryChannel lines;
-    for (const recio::VmtRecord& r : records) emisinv::add_record(r, lines);
+    for (const vmtrecord::VmtRecord& r : records)
+      emisinv::add_record(r, run->seasonal, run->factors, run->sums, run->flags, lines);
     EXPECT_EQ(lines.written(), "");
     for (int k = 1; k <= emisinv::kCountyTotal; ++k)
-      EXPECT_EQ(emisinv::sums().county_vmt[k][emisinv::kTotalSlot], county[k]) << k;
+      EXPECT_EQ(run->sums.county_vmt[k][emisinv::kTotalSlot], county[k]) << k;
   }
 
   // And the printed table shows them, in thousands to one decimal.

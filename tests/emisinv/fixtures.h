@@ -1,21 +1,19 @@
 // Small inputs for the emissions inventory: emission-factor files, seasonal
-// records, listing lines and the phase state reset between tests.
+// records and listing lines. Each test makes a fresh emisinv::RunState.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "emisinv/emission_factors.h"
-#include "emisinv/reset.h"
-#include "emisinv/run_flags.h"
+#include "emisinv/run_state.h"
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 
 namespace emisinv_test {
-
-using emisinv::reset_run;
 
 // Lines joined as records of a file: each followed by CR LF.
 inline std::string records(const std::vector<std::string>& lines) {

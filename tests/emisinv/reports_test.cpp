@@ -17,8 +17,8 @@ using test_support::MemoryChannel;
 
 class Reports : public testing::Test {
  protected:
+  std::unique_ptr<emisinv::RunState> state = std::make_unique<emisinv::RunState>();
   void SetUp() override {
-    reset_run();
     std::array<std::unique_ptr<MemoryChannel>, emisinv::kAreas + 1> channel;
     emisinv::FactorFiles files{};
     for (int a = 1; a <= emisinv::kAreas; ++a) {
@@ -29,17 +29,23 @@ class Reports : public testing::Test {
       channel[a] = std::make_unique<MemoryChannel>(text);
       files[a] = channel[a].get();
     }
-    emisinv::load_emission_factors(files);
+    emisinv::load_emission_factors(files, state->factors);
   }
-  void add(const recio::VmtRecord& r) {
+  void add(const vmtrecord::VmtRecord& r) {
     MemoryChannel lines;
-    emisinv::add_record(r, lines);
+    emisinv::add_record(r, state->seasonal, state->factors, state->sums, state->flags, lines);
     ASSERT_EQ(lines.written(), "");
   }
-  template <class Print>
-  std::string print(Print p) {
+  // What a table of the sums prints.
+  std::string print(void (*table)(recio::TextChannel&, const emisinv::Sums&)) {
     MemoryChannel out;
-    p(out);
+    table(out, state->sums);
+    return out.written();
+  }
+  std::string print_reports(bool suppress_grid_vmt, bool suppress_grid_pollutants) {
+    MemoryChannel out;
+    emisinv::print_reports(out, state->sums, state->factors, suppress_grid_vmt,
+                           suppress_grid_pollutants);
     return out.written();
   }
 };
@@ -116,13 +122,11 @@ TEST_F(Reports, HeadingBlockComesBackBeforeRowFortySeven) {
 
 TEST_F(Reports, SwitchesSetPrintNoGridTable) {
   add({1917, 7215, 123456, 4500, 1});
-  const std::string normal = print([](recio::TextChannel& out) {
-    emisinv::print_reports(out, emisinv::kSuppressGridVmt, emisinv::kSuppressGridPollutants);
-  });
+  const std::string normal =
+      print_reports(emisinv::kSuppressGridVmt, emisinv::kSuppressGridPollutants);
   EXPECT_EQ(normal.find("UAM 5K"), std::string::npos);
   EXPECT_EQ(normal.find("1PHILA. ;"), 0u);
-  const std::string both =
-      print([](recio::TextChannel& out) { emisinv::print_reports(out, false, false); });
+  const std::string both = print_reports(false, false);
   EXPECT_EQ(both.find(records(kGridVmtHeading)), 0u);
   const std::size_t pollutants = both.find(records(kGridPollutantHeading));
   ASSERT_NE(pollutants, std::string::npos);

@@ -15,15 +15,15 @@ using test_support::Scratch;
 
 // Writes a VMT file of the records with the record file layer, as netinv does.
 inline void write_vmt_file(const Scratch& scratch, const std::string& name,
-                           const std::vector<recio::VmtRecord>& records) {
+                           const std::vector<vmtrecord::VmtRecord>& records) {
   recio::RecordFile& f = recio::open_records(scratch.path(name), recio::OpenMode::new_file);
-  for (const recio::VmtRecord& r : records) recio::write(f, r);
+  for (const vmtrecord::VmtRecord& r : records) vmtrecord::write(f, r);
   recio::close(f);
 }
 
 // The same file as its bytes: file mark, each record framed by its length
 // byte 12, end mark.
-inline std::string vmt_bytes(const std::vector<recio::VmtRecord>& records) {
+inline std::string vmt_bytes(const std::vector<vmtrecord::VmtRecord>& records) {
   return test_support::vmt_file(records);
 }
 

@@ -19,7 +19,7 @@ const std::string kFactorStop = " EXECUTION TERMINATED BECAUSE OF EMISSIONS FACT
 const std::string kDataStop = " EXECUTION TERMINATED BECAUSE OF VMT DATA ERRORS\r\n";
 
 // County 7 (CAMDEN), state 2, FREEWAY: 1234.56 miles at 45.0 mph.
-const recio::VmtRecord kCamdenFreeway{1917, 7215, 123456, 4500, 8};
+const vmtrecord::VmtRecord kCamdenFreeway{1917, 7215, 123456, 4500, 8};
 
 std::string normal_end(std::string_view tvmt) {
   return kPrompts + "\r\n TVMT=" + std::string(tvmt) + "\r\nStop - Program terminated.\r\n\r\n";
@@ -118,7 +118,7 @@ TEST_F(Run, SingleRecordIsReportedInCountyStateAndTotalRows) {
 TEST_F(Run, FramedBytesWrittenDirectlyAreRead) {
   // Cell (19, 17), county 7, state 2, ARTERIAL: 1234.56 miles at 23.46 mph,
   // twice; and a county 10 record that counts for nothing.
-  const recio::VmtRecord r{1917, 7225, 123456, 2346, 8};
+  const vmtrecord::VmtRecord r{1917, 7225, 123456, 2346, 8};
   scratch.write("vmt.dat", vmt_bytes({r, {1917, 10225, 500000, 3000, 9}, r}));
   const RunResult run_result = run();
   EXPECT_EQ(run_result.status, 0) << run_result.err;

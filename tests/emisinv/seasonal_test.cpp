@@ -11,13 +11,13 @@ using test_support::MemoryChannel;
 
 class Seasonal : public testing::Test {
  protected:
-  void SetUp() override { reset_run(); }
+  std::unique_ptr<emisinv::RunState> state = std::make_unique<emisinv::RunState>();
 
   // The listing for the given "seasonal" file.
   std::string run(std::string_view file) {
     MemoryChannel in(file, "seasonal");
     MemoryChannel out;
-    emisinv::read_seasonal(in, out);
+    emisinv::read_seasonal(in, out, state->seasonal, state->flags);
     return out.written();
   }
 };
@@ -46,18 +46,18 @@ std::vector<std::string> rows_of_one() {
 
 TEST_F(Seasonal, EmptyFilePrintsFourteenRowsOfOne) {
   EXPECT_EQ(run(""), table(rows_of_one()));
-  EXPECT_FALSE(emisinv::data_error());
-  EXPECT_EQ(emisinv::seasonal_factor(14, 3), 1.0f);
+  EXPECT_FALSE(state->flags.data_error);
+  EXPECT_EQ(state->seasonal.factor[14][3], 1.0f);
 }
 
 TEST_F(Seasonal, StoresFactorsAndPrintsThem) {
   std::vector<std::string> rows = rows_of_one();
   rows[6] = "   CAMDEN      .950     1.100      .850";
   EXPECT_EQ(run(record("7", ".95", "1.1", "0.85")), table(rows));
-  EXPECT_EQ(emisinv::seasonal_factor(7, 1), 0.95f);
-  EXPECT_EQ(emisinv::seasonal_factor(7, 3), 0.85f);
-  EXPECT_EQ(emisinv::seasonal_factor(6, 1), 1.0f);
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_EQ(state->seasonal.factor[7][1], 0.95f);
+  EXPECT_EQ(state->seasonal.factor[7][3], 0.85f);
+  EXPECT_EQ(state->seasonal.factor[6][1], 1.0f);
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 struct RangeCase {
@@ -73,7 +73,7 @@ TEST_P(SeasonalRange, ListsAndCountsAsTheRangeSays) {
   const std::string listing = run(record("3", "1.0", c.field, "1.0"));
   const bool listed = listing.find(" BAD SEASONAL VMT FACTOR    3    2") == 0;
   EXPECT_EQ(listed, c.listed) << listing;
-  EXPECT_EQ(emisinv::data_error(), c.error);
+  EXPECT_EQ(state->flags.data_error, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,28 +96,28 @@ TEST_F(Seasonal, BadFactorLineShowsCountyClassAndFactor) {
 
 TEST_F(Seasonal, SecondRecordOfACountyReplacesTheFirstAndItsErrorStays) {
   run(record("2", "0.5", "0.5", "0.5") + record("2", "0.9", "1.0", "1.1"));
-  EXPECT_EQ(emisinv::seasonal_factor(2, 1), 0.9f);
-  EXPECT_EQ(emisinv::seasonal_factor(2, 3), 1.1f);
-  EXPECT_TRUE(emisinv::data_error());
+  EXPECT_EQ(state->seasonal.factor[2][1], 0.9f);
+  EXPECT_EQ(state->seasonal.factor[2][3], 1.1f);
+  EXPECT_TRUE(state->flags.data_error);
 }
 
 TEST_F(Seasonal, CountyWithoutARowIsListedAndCountedAndNotStored) {
   for (const char* county : {"0", "15", "-3", ""}) {
-    reset_run();
+    state = std::make_unique<emisinv::RunState>();
     const std::string listing = run(record(county, "0.9", "1.0", "1.1"));
     char line[80];
     std::snprintf(line, sizeof line, " BAD SEASONAL COUNTY CODE%5d      .900     1.000     1.100",
                   std::atoi(county));
     EXPECT_EQ(listing, records({line}) + table(rows_of_one())) << county;
-    EXPECT_TRUE(emisinv::data_error()) << county;
+    EXPECT_TRUE(state->flags.data_error) << county;
   }
 }
 
 TEST_F(Seasonal, ColumnsSixToTenAndAfterFortyAreNotRead) {
   run("    4XXXXX      0.90      0.95      1.05JUNK\n");
-  EXPECT_EQ(emisinv::seasonal_factor(4, 1), 0.90f);
-  EXPECT_EQ(emisinv::seasonal_factor(4, 3), 1.05f);
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_EQ(state->seasonal.factor[4][1], 0.90f);
+  EXPECT_EQ(state->seasonal.factor[4][3], 1.05f);
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 }  // namespace

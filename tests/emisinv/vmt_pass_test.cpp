@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "emisinv/region.h"
 #include "fixtures.h"
@@ -11,12 +12,12 @@
 namespace emisinv_test {
 namespace {
 
-using recio::VmtRecord;
 using test_support::MemoryChannel;
+using vmtrecord::VmtRecord;
 
 // Loads the five areas with CO 10.0, NMHC 1.0 and NOX 2.0 g/mile at every
 // speed, except that speed 10 has no factors at all.
-void load_factors() {
+void load_factors(emisinv::EmissionFactors& factors) {
   std::array<std::unique_ptr<MemoryChannel>, emisinv::kAreas + 1> channel;
   emisinv::FactorFiles files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
@@ -26,22 +27,20 @@ void load_factors() {
     channel[a] = std::make_unique<MemoryChannel>(text);
     files[a] = channel[a].get();
   }
-  emisinv::load_emission_factors(files);
+  emisinv::load_emission_factors(files, factors);
 }
 
 class VmtPass : public testing::Test {
  protected:
-  void SetUp() override {
-    reset_run();
-    load_factors();
-  }
+  std::unique_ptr<emisinv::RunState> state = std::make_unique<emisinv::RunState>();
+  void SetUp() override { load_factors(state->factors); }
   // Lines written for the record.
   std::string add(const VmtRecord& r) {
     MemoryChannel out;
-    emisinv::add_record(r, out);
+    emisinv::add_record(r, state->seasonal, state->factors, state->sums, state->flags, out);
     return out.written();
   }
-  const emisinv::Sums& s = emisinv::sums();
+  const emisinv::Sums& s = state->sums;
 };
 
 TEST_F(VmtPass, SingleRecordAddsItsMilesHoursAndKilogramsEverywhere) {
@@ -72,13 +71,13 @@ TEST_F(VmtPass, SingleRecordAddsItsMilesHoursAndKilogramsEverywhere) {
   }
   EXPECT_EQ(s.county_vmt[7][2], 0.0);
   EXPECT_EQ(s.tvmt, v);
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, SeasonalFactorAdjustsTheVmt) {
   MemoryChannel seasonal("    7          1.10      0.90      1.00\n");
   MemoryChannel out;
-  emisinv::read_seasonal(seasonal, out);
+  emisinv::read_seasonal(seasonal, out, state->seasonal, state->flags);
   add({1917, 7225, 100000, 4000, 1});  // ARTERIAL, 1000 miles
   const float v = 0.9f * 1000.0f;
   EXPECT_EQ(s.county_vmt[7][2], double{v});
@@ -104,7 +103,7 @@ TEST_P(VmtRecordCases, TestsAndAccumulates) {
   std::string expected;
   for (const char* l : c.lines) expected += std::string(l) + "|";
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(emisinv::data_error(), !c.lines.empty());
+  EXPECT_EQ(state->flags.data_error, !c.lines.empty());
   EXPECT_EQ(s.state_vmt[emisinv::kStateTotal][4] != 0.0, c.counted);
   if (c.lines.empty() && !c.counted) {
     EXPECT_EQ(s.tvmt, 0.0f);
@@ -158,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VmtPass, BadRecordLineShowsTheFieldsAndTheVmtBeforeTheSeasonalFactor) {
   MemoryChannel seasonal("    7          1.10      0.90      1.00\n");
   MemoryChannel out;
-  emisinv::read_seasonal(seasonal, out);
+  emisinv::read_seasonal(seasonal, out, state->seasonal, state->flags);
   EXPECT_EQ(add({3442, 7215, 123456, 6000, 1}),
             records({"  BAD X GRID DESIGNATION IN VMT DATA   34   42    7    2    1   1234.56"
                      "     60.00",
@@ -183,7 +182,7 @@ TEST_F(VmtPass, FailingRecordWithoutCountyOrClassAddsNothingToTvmt) {
   add({1917, 15215, 1000, 4000, 1});
   add({1917, 7295, 1000, 4000, 1});
   EXPECT_EQ(s.tvmt, 0.0f);
-  EXPECT_TRUE(emisinv::data_error());
+  EXPECT_TRUE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, NegativeVmtSubtracts) {
@@ -200,7 +199,7 @@ TEST_F(VmtPass, ZeroVmtAtZeroSpeedAddsZeroHours) {
   EXPECT_EQ(s.county_hours[7][1], 0.0);
   EXPECT_EQ(s.grid_hours[19][17][4], 0.0f);
   EXPECT_EQ(s.tvmt, 0.0f);
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, SpeedRowBelowOneHasNoFactorAndNoEmissions) {
@@ -209,13 +208,78 @@ TEST_F(VmtPass, SpeedRowBelowOneHasNoFactorAndNoEmissions) {
     EXPECT_EQ(s.county_kg[7][1], 0.0) << speed;
     EXPECT_FALSE(std::isnan(s.county_hours[7][1]));
   }
-  EXPECT_FALSE(emisinv::data_error());
+  EXPECT_FALSE(state->flags.data_error);
 }
 
 TEST_F(VmtPass, RecordAtASpeedWithoutFactorsHasVmtButNoEmissions) {
   add({1917, 7215, 100000, 1000, 1});  // speed row 10
   EXPECT_EQ(s.county_vmt[7][1], 1000.0);
   EXPECT_EQ(s.county_kg[7][1], 0.0);
+}
+
+// What the pass tells its observer, summed in the order and precision of
+// the sums.
+struct Summing : emisinv::RecordObserver {
+  double county_vmt = 0, county_hours = 0, county_kg[emisinv::kPollutants + 1] = {};
+  std::vector<unsigned> faults;
+  std::vector<emisinv::RecordFigures> added;
+  void on_record(const VmtRecord&, unsigned f, const emisinv::RecordFigures& a) override {
+    faults.push_back(f);
+    added.push_back(a);
+    county_vmt += a.vmt;
+    county_hours += a.hours;
+    for (int p = 1; p <= emisinv::kPollutants; ++p) county_kg[p] += a.kg[p];
+  }
+};
+
+bool same(const emisinv::RecordFigures& a, const emisinv::RecordFigures& b) {
+  return a.vmt == b.vmt && a.hours == b.hours && a.kg[1] == b.kg[1] && a.kg[2] == b.kg[2] &&
+         a.kg[3] == b.kg[3];
+}
+
+TEST_F(VmtPass, RecordFiguresAreWhatThePassAdds) {
+  MemoryChannel seasonal(
+      "    7          1.10      0.90      1.00\n    8          0.95      1.05      0.90\n");
+  MemoryChannel out;
+  emisinv::read_seasonal(seasonal, out, state->seasonal, state->flags);
+  const std::vector<VmtRecord> records = {
+      {1917, 7215, 123456, 4500, 1}, {1917, 7225, 98765, 2349, 2}, {2005, 8235, 55555, 3050, 3},
+      {1917, 7115, 100000, 4000, 4},  // another state: counted for nothing
+      {3442, 7215, 1000, 4000, 5},    // off the grid
+      {1917, 8225, 400000, 5449, 6}, {1917, 7215, 0, 4000, 7}};
+  Summing seen;
+  for (const VmtRecord& r : records)
+    emisinv::add_record(r, state->seasonal, state->factors, state->sums, state->flags, out, &seen);
+
+  ASSERT_EQ(seen.added.size(), records.size());
+  EXPECT_EQ(seen.county_vmt, s.county_vmt[emisinv::kCountyTotal][4]);
+  EXPECT_EQ(seen.county_hours, s.county_hours[emisinv::kCountyTotal][4]);
+  for (int p = 1; p <= emisinv::kPollutants; ++p)
+    EXPECT_EQ(seen.county_kg[p], s.county_kg[emisinv::kCountyTotal][p]) << p;
+  EXPECT_GT(seen.county_kg[1], 0.0);
+
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const vmtrecord::VmtFields f = vmtrecord::decode(records[i]);
+    EXPECT_EQ(seen.faults[i], vmtrecord::emission_faults(f)) << i;
+    if (seen.faults[i] == 0 && vmtrecord::counted(f.county, f.state))
+      EXPECT_TRUE(same(emisinv::record_figures(f, state->seasonal, state->factors), seen.added[i]))
+          << i;
+    else
+      EXPECT_TRUE(same(seen.added[i], {})) << i;
+  }
+  EXPECT_EQ(seen.faults[4], vmtrecord::bad_east | vmtrecord::bad_north);
+
+  // Travel of another state has figures of its own, from its county's
+  // seasonal factor and area.
+  const emisinv::RecordFigures other =
+      emisinv::record_figures(vmtrecord::decode(records[3]), state->seasonal, state->factors);
+  EXPECT_EQ(other.vmt, 1.10f * 1000.0f);
+  EXPECT_EQ(other.hours, other.vmt / 40.0f);
+  EXPECT_EQ(other.kg[1], 10.0f * other.vmt / 1000.0f);
+  // A county or class outside the tables has none.
+  EXPECT_TRUE(same(emisinv::record_figures(vmtrecord::decode({1917, 15215, 1000, 4000, 1}),
+                                           state->seasonal, state->factors),
+                   {}));
 }
 
 struct RowCase {

@@ -41,21 +41,21 @@ TEST(OneLink, LinkAndOffNetworkRecordsValueByValue) {
   for (int h = 1; h <= 24; ++h) {
     SCOPED_TRACE(h);
     const float pct = test_hour_percent(h);
-    const recio::VmtRecord& link = records[static_cast<std::size_t>(h - 1)];
+    const vmtrecord::VmtRecord& link = records[static_cast<std::size_t>(h - 1)];
     EXPECT_EQ(link.pgrid, 1917);
     EXPECT_EQ(link.pcodes, 5121);  // county 5, state 1, class 2, area type 1
     EXPECT_EQ(link.pvmt, static_cast<int>(pct * 100 * 100));
     EXPECT_EQ(link.psped, hand_speed(pct));
     EXPECT_EQ(link.ph, h);
 
-    const recio::VmtRecord& off = records[static_cast<std::size_t>(24 + h - 1)];
+    const vmtrecord::VmtRecord& off = records[static_cast<std::size_t>(24 + h - 1)];
     EXPECT_EQ(off.pgrid, 1917);
     EXPECT_EQ(off.pcodes, 5133);  // class 3, OFFAT(5) = 3
     EXPECT_EQ(off.pvmt, static_cast<int>(pct * 100 / 6400 * 3200 * 100));
     EXPECT_EQ(off.psped, 1070);  // no local road: OFFSPD(5)
     EXPECT_EQ(off.ph, h);
   }
-  const recio::VmtFields f = recio::decode(records[7]);
+  const vmtrecord::VmtFields f = vmtrecord::decode(records[7]);
   EXPECT_EQ(f.east, 19);
   EXPECT_EQ(f.north, 17);
   EXPECT_EQ(f.county, 5);

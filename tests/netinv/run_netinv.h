@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "hour_factors.h"
-#include "recio/vmt_record.h"
 #include "scratch.h"
 #include "vmt_bytes.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace netinv::testing {
 
@@ -24,7 +24,7 @@ class Scratch : public test_support::Scratch {
 
   // The VMT records of a file, framing checked (file mark, 12-byte records,
   // end mark); a file of 0 bytes holds none.
-  std::vector<recio::VmtRecord> vmt(const std::string& name) const {
+  std::vector<vmtrecord::VmtRecord> vmt(const std::string& name) const {
     return test_support::vmt_records(read(name));
   }
 };

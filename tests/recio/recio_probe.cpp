@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "recio/recio.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void note(std::string_view text) {
 
 int main(int argc, char** argv) {
   using namespace recio;
+  using vmtrecord::VmtRecord;
   static const RecordLayout kReply("A28");
   static const RecordLayout kNumber("I5");
   for (int i = 1; i < argc; ++i) {

@@ -7,11 +7,15 @@
 
 #include "child.h"
 #include "recio/files.h"
-#include "recio/vmt_record.h"
 #include "scratch.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace recio {
 namespace {
+
+// The VMT record serves as a sample record of 12 bytes.
+using vmtrecord::VmtFields;
+using vmtrecord::VmtRecord;
 
 using Bytes = std::vector<unsigned char>;
 

@@ -14,7 +14,7 @@ void put(std::string& s, std::uint32_t v, int bytes) {
 
 }  // namespace
 
-std::string vmt_data(const recio::VmtRecord& r) {
+std::string vmt_data(const vmtrecord::VmtRecord& r) {
   std::string s;
   put(s, static_cast<std::uint16_t>(r.pgrid), 2);
   put(s, static_cast<std::uint16_t>(r.pcodes), 2);
@@ -40,15 +40,15 @@ std::string framed(const std::string& data) {
   return s;
 }
 
-std::string vmt_file(const std::vector<recio::VmtRecord>& records) {
+std::string vmt_file(const std::vector<vmtrecord::VmtRecord>& records) {
   std::string s(1, '\x4B');
-  for (const recio::VmtRecord& r : records) s += framed(vmt_data(r));
+  for (const vmtrecord::VmtRecord& r : records) s += framed(vmt_data(r));
   s += '\x82';
   return s;
 }
 
-std::vector<recio::VmtRecord> vmt_records(const std::string& bytes) {
-  std::vector<recio::VmtRecord> records;
+std::vector<vmtrecord::VmtRecord> vmt_records(const std::string& bytes) {
+  std::vector<vmtrecord::VmtRecord> records;
   if (bytes.empty()) return records;
   EXPECT_EQ(static_cast<unsigned char>(bytes.front()), 0x4B) << "file mark";
   EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0x82) << "end mark";
@@ -56,7 +56,7 @@ std::vector<recio::VmtRecord> vmt_records(const std::string& bytes) {
   for (std::size_t at = 1; at + 14 <= bytes.size() - 1; at += 14) {
     EXPECT_EQ(bytes[at], 12);
     EXPECT_EQ(bytes[at + 13], 12);
-    recio::VmtRecord r;
+    vmtrecord::VmtRecord r;
     std::memcpy(&r.pgrid, bytes.data() + at + 1, 2);
     std::memcpy(&r.pcodes, bytes.data() + at + 3, 2);
     std::memcpy(&r.pvmt, bytes.data() + at + 5, 4);

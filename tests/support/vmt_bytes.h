@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "recio/vmt_record.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace test_support {
 
 // The 12 data bytes of a record, little-endian.
-std::string vmt_data(const recio::VmtRecord& r);
+std::string vmt_data(const vmtrecord::VmtRecord& r);
 
 // One record of any bytes, framed in segments of at most 128 bytes.
 std::string framed(const std::string& data);
 
 // A whole file: file mark, the records, end mark.
-std::string vmt_file(const std::vector<recio::VmtRecord>& records);
+std::string vmt_file(const std::vector<vmtrecord::VmtRecord>& records);
 
 // The records of a file's bytes; the framing is checked with test
 // expectations (file mark, 12-byte records, end mark). A file of 0 bytes
 // holds none.
-std::vector<recio::VmtRecord> vmt_records(const std::string& bytes);
+std::vector<vmtrecord::VmtRecord> vmt_records(const std::string& bytes);
 
 }  // namespace test_support

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "recio/files.h"
-#include "recio/vmt_record.h"
 #include "test_records.h"
 #include "vmtfile/frame_scan.h"
 #include "vmtfile/vmt_values.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace {
 
@@ -41,17 +41,17 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-bool same(const recio::VmtRecord& a, const recio::VmtRecord& b) {
+bool same(const vmtrecord::VmtRecord& a, const vmtrecord::VmtRecord& b) {
   return a.pgrid == b.pgrid && a.pcodes == b.pcodes && a.pvmt == b.pvmt && a.psped == b.psped &&
          a.ph == b.ph;
 }
 
 // The records the scanner finds, and how the file ends.
-std::vector<recio::VmtRecord> scanned(const std::string& bytes, vmtfile::Frame& ending) {
+std::vector<vmtrecord::VmtRecord> scanned(const std::string& bytes, vmtfile::Frame& ending) {
   vmtfile::MemorySource source(
       {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
   vmtfile::FrameScanner scanner(source);
-  std::vector<recio::VmtRecord> records;
+  std::vector<vmtrecord::VmtRecord> records;
   for (;;) {
     const vmtfile::FrameItem& item = scanner.next();
     if (item.kind != vmtfile::Frame::record) {
@@ -62,15 +62,15 @@ std::vector<recio::VmtRecord> scanned(const std::string& bytes, vmtfile::Frame& 
   }
 }
 
-const std::vector<recio::VmtRecord> kRecords = {{1917, 7225, 123456, 2346, 8},
-                                                {3341, 2231, 500, 4500, 1},
-                                                {-101, -15231, -2147483647 - 1, -32768, -1},
-                                                {32767, 32767, 2147483647, 32767, 32767}};
+const std::vector<vmtrecord::VmtRecord> kRecords = {{1917, 7225, 123456, 2346, 8},
+                                                    {3341, 2231, 500, 4500, 1},
+                                                    {-101, -15231, -2147483647 - 1, -32768, -1},
+                                                    {32767, 32767, 2147483647, 32767, 32767}};
 
 TEST(Agreement, ScannerReadsWhatRecioWrites) {
   const std::string path = scratch_file("written.vmt");
   recio::RecordFile& file = recio::open_records(path, recio::OpenMode::new_file);
-  for (const auto& r : kRecords) recio::write(file, r);
+  for (const auto& r : kRecords) vmtrecord::write(file, r);
   recio::close(file);
   vmtfile::Frame ending{};
   const auto got = scanned(slurp(path), ending);
@@ -92,16 +92,17 @@ TEST(Agreement, RecioReadsTheTestFilesAsTheScannerDoes) {
     const std::string path = scratch_file("read.vmt");
     std::ofstream(path, std::ios::binary) << bytes;
     recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
-    std::vector<recio::VmtRecord> by_recio;
-    for (recio::VmtRecord r; recio::read(file, r) == recio::Status::ok;) by_recio.push_back(r);
+    std::vector<vmtrecord::VmtRecord> by_recio;
+    for (vmtrecord::VmtRecord r; vmtrecord::read(file, r) == recio::Status::ok;)
+      by_recio.push_back(r);
     recio::close(file);
     vmtfile::Frame ending{};
     const auto by_scanner = scanned(bytes, ending);
     ASSERT_EQ(by_scanner.size(), by_recio.size()) << bytes.size() << " bytes";
     for (std::size_t i = 0; i < by_recio.size(); ++i) {
       EXPECT_TRUE(same(by_scanner[i], by_recio[i])) << i;
-      const recio::VmtFields a = recio::decode(by_scanner[i]);
-      EXPECT_EQ(a.vmt, recio::decode(by_recio[i]).vmt);
+      const vmtrecord::VmtFields a = vmtrecord::decode(by_scanner[i]);
+      EXPECT_EQ(a.vmt, vmtrecord::decode(by_recio[i]).vmt);
     }
   }
   remove_scratch_files();

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "recio/vmt_record.h"
 #include "vmt_bytes.h"
+#include "vmtrecord/vmt_record.h"
 
 namespace vmtfile_test {
 
-using Rec = recio::VmtRecord;
+using Rec = vmtrecord::VmtRecord;
 
 inline std::string data_of(const Rec& r) { return test_support::vmt_data(r); }
 using test_support::framed;

@@ -15,13 +15,13 @@ namespace {
 
 using namespace vmtfile;
 
-recio::VmtFields fields(const vmtfile_test::Rec& r) {
+vmtrecord::VmtFields fields(const vmtfile_test::Rec& r) {
   const std::string data = vmtfile_test::data_of(r);
-  return recio::decode(record_from_bytes(reinterpret_cast<const unsigned char*>(data.data())));
+  return vmtrecord::decode(record_from_bytes(reinterpret_cast<const unsigned char*>(data.data())));
 }
 
 TEST(VmtValues, DecodesTheExampleRecord) {
-  const recio::VmtFields f = fields({1917, 7225, 123456, 2346, 8});
+  const vmtrecord::VmtFields f = fields({1917, 7225, 123456, 2346, 8});
   EXPECT_EQ(f.east, 19);
   EXPECT_EQ(f.north, 17);
   EXPECT_EQ(f.county, 7);
@@ -34,7 +34,7 @@ TEST(VmtValues, DecodesTheExampleRecord) {
 }
 
 TEST(VmtValues, NegativeFieldsComeBackSigned) {
-  const recio::VmtFields f = fields({-1917, -32768, -5, -1, -2});
+  const vmtrecord::VmtFields f = fields({-1917, -32768, -5, -1, -2});
   EXPECT_EQ(f.east, -19);
   EXPECT_EQ(f.north, -17);
   EXPECT_EQ(f.county, -32);

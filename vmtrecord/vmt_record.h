@@ -3,11 +3,13 @@
 // record file each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "record_file.h"
+#include "recio/record_file.h"
+#include "recio/status.h"
 
-namespace recio {
+namespace vmtrecord {
 
 struct VmtRecord {
   std::int16_t pgrid = 0;   // 100 x east index + north index
@@ -19,11 +21,24 @@ struct VmtRecord {
 
 inline constexpr std::size_t kVmtRecordBytes = 12;
 
-inline void write(RecordFile& file, const VmtRecord& r) {
-  file.write(r.pgrid, r.pcodes, r.pvmt, r.psped, r.ph);
-}
-inline Status read(RecordFile& file, VmtRecord& r) {
-  return file.read(r.pgrid, r.pcodes, r.pvmt, r.psped, r.ph);
+// The five fields lie in memory as in the record, without padding: the
+// record moves as one 12-byte item.
+static_assert(sizeof(VmtRecord) == kVmtRecordBytes && offsetof(VmtRecord, pvmt) == 4 &&
+              offsetof(VmtRecord, ph) == 10);
+
+inline void write(recio::RecordFile& file, const VmtRecord& r) { file.write(r); }
+inline recio::Status read(recio::RecordFile& file, VmtRecord& r) { return file.read(r); }
+
+// The record in the first 12 bytes of `bytes`, least significant byte first.
+inline VmtRecord record_from_bytes(const unsigned char* bytes) {
+  const auto int16_at = [](const unsigned char* b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+  };
+  const std::uint32_t vmt =
+      static_cast<std::uint32_t>(bytes[4]) | (static_cast<std::uint32_t>(bytes[5]) << 8) |
+      (static_cast<std::uint32_t>(bytes[6]) << 16) | (static_cast<std::uint32_t>(bytes[7]) << 24);
+  return {int16_at(bytes), int16_at(bytes + 2), static_cast<std::int32_t>(vmt), int16_at(bytes + 8),
+          int16_at(bytes + 10)};
 }
 
 // A record taken apart as the emissions program reads it: integer division
@@ -49,4 +64,4 @@ inline VmtFields decode(const VmtRecord& r) {
   return f;
 }
 
-}  // namespace recio
+}  // namespace vmtrecord
