@@ -254,8 +254,11 @@ int run_check(const Options& options) {
   facts["file_mark"] = "present";
   bool first = true;
   for (;;) {
-    if (const unsigned char* head = scanner.next_plain()) {
-      check_fields(report, scanner.records(), record_from_bytes(head), found);
+    const unsigned char* at = nullptr;
+    if (const std::size_t n = scanner.plain_run(at)) {
+      const std::uint64_t first = scanner.records() - n + 1;
+      for (std::size_t i = 0; i < n; ++i)
+        check_fields(report, first + i, record_from_bytes(at + i * kPlainBytes + 1), found);
       continue;
     }
     const FrameItem& item = scanner.next();

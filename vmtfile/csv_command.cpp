@@ -89,12 +89,12 @@ int run_csv(const Options& options) {
   if (!open_output(out, options.output, in)) return 1;
   out.put(kHeader);
   RowNumber number;
-  while (more) {
+  auto row = [&out, &number](const VmtRecord& record) {
     number.step();
-    put_row(out, number, r);
-    more = in.next(r);
-  }
-  if (in.failed()) return 1;  // the output is dropped; what was there stays
+    put_row(out, number, record);
+  };
+  if (more) row(r);
+  if (more && !in.each(row)) return 1;  // the output is dropped; what was there stays
   return finish_output(out) ? 0 : 1;
 }
 

@@ -120,8 +120,13 @@ int run_map(const Options& options) {
     if (!in[i].open(i == 0 ? options.input : options.second)) return 1;
     sums[i].cell_hour = options.hour;
     sums[i].by_code = false;
-    for (VmtRecord r; in[i].next(r); ++records[i]) sums[i].add(r);
-    if (in[i].failed()) return 1;
+    TravelTables& t = sums[i];
+    std::uint64_t& n = records[i];
+    if (!in[i].each([&t, &n](const VmtRecord& r) {
+          t.add(r);
+          ++n;
+        }))
+      return 1;
     sums[i].finish();
   }
   fill_counties(files);

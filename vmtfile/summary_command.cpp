@@ -131,8 +131,7 @@ int run_summary(const Options& options) {
   VmtReader in;
   if (!in.open(options.input)) return 1;
   sums.by_cell = false;
-  for (VmtRecord r; in.next(r);) sums.add(r);
-  if (in.failed()) return 1;
+  if (!in.each([](const VmtRecord& r) { sums.add(r); })) return 1;
   sums.finish();
   Output out;
   if (!open_output(out, options.output, in)) return 1;

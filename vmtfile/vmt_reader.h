@@ -32,6 +32,20 @@ class VmtReader {
     }
     return next_framed(record);
   }
+  // Calls `visit` with every record left, in order; false after a failure
+  // (which next() would report the same way).
+  template <typename Visit>
+  bool each(Visit&& visit) {
+    for (;;) {
+      const unsigned char* at = nullptr;
+      const std::size_t n = scanner_.plain_run(at);
+      for (std::size_t i = 0; i < n; ++i) visit(record_from_bytes(at + i * kPlainBytes + 1));
+      if (n > 0) continue;
+      VmtRecord record;
+      if (!next_framed(record)) return !failed_;
+      visit(record);
+    }
+  }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return file_.identity(); }
