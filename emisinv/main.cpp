@@ -1,6 +1,7 @@
 // emisinv: the emissions inventory. Turns the VMT link-segment file into
 // VMT, average speed and daily kilograms of CO, NMHC and NOX by county and
 // state, printed to the file the user names. The phases run in this order.
+#include "emisinv/arguments.h"
 #include "emisinv/dialogue.h"
 #include "emisinv/emission_factors.h"
 #include "emisinv/reports.h"
@@ -8,7 +9,8 @@
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
 
-int main() {
+int main(int argc, char** argv) {
+  emisinv::check_arguments(argc, argv);
   using namespace emisinv;
   static RunState run;
   const Files files = open_files(ask_file_names());

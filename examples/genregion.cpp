@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "project_version.h"
+
 namespace {
 
 constexpr int kMaxNodes = 15000;
@@ -471,10 +473,33 @@ void write_emission_inputs(const Options& o, Random& rnd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf(
+        "genregion - writes a complete example region for netinv and emisinv\n"
+        "\n"
+        "Usage:\n"
+        "  genregion [--nodes N (20-%d)] [--links L (1-%d)] [--seed S] [--out DIR]\n"
+        "  genregion --help       this text\n"
+        "  genregion --version    the version of the build\n"
+        "\n"
+        "Writes TRNPLN.IN, VEHFACT, OFFNET, ZFACT, MHOURPCT.FAC, seasonal and the five\n"
+        "emission-factor files into DIR (default: the working directory), replacing\n"
+        "files of those names. The defaults (300 nodes, 700 links, seed 3) make the\n"
+        "bundled example region; the same options always give the same files.\n"
+        "\n"
+        "Exit status: 0 done; 2 a wrong command line.\n",
+        kMaxNodes, kMaxLinks);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("genregion %s\n", PROJECT_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: genregion [--nodes N (20-%d)] [--links L (1-%d)] [--seed S] [--out DIR]\n",
+                 "usage: genregion [--nodes N (20-%d)] [--links L (1-%d)] [--seed S] [--out DIR]"
+                 " (genregion --help explains the options)\n",
                  kMaxNodes, kMaxLinks);
     return 2;
   }

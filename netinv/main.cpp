@@ -1,4 +1,5 @@
 // netinv: the network VMT inventory. The phases run strictly in this order.
+#include "netinv/arguments.h"
 #include "netinv/factor_tables.h"
 #include "netinv/link_pass.h"
 #include "netinv/network.h"
@@ -7,7 +8,8 @@
 #include "netinv/setup.h"
 #include "recio/status.h"
 
-int main() {
+int main(int argc, char** argv) {
+  netinv::check_arguments(argc, argv);
   using namespace netinv;
   static RunState run;
   const RunFiles files = set_up_files();

@@ -21,7 +21,7 @@ namespace {
 struct Findings {
   std::uint64_t wrong_length = 0;
   std::uint64_t out_of_range = 0;
-  bool no_records = false;
+  bool no_records = false;  // what a run that stopped before its first record leaves
   bool incomplete = false;  // no end mark: cut off or never closed
   bool corrupt = false;
   bool not_vmt_file = false;
@@ -225,8 +225,8 @@ std::string verdict(const Findings& f) {
   if (f.not_vmt_file) add("not a VMT record file");
   if (f.read_error) add("read error");
   if (f.corrupt) add("corrupt record");
-  if (f.incomplete) add("no end mark (incomplete)");
   if (f.no_records) add("no records");
+  if (f.incomplete) add("no end mark (incomplete)");
   if (f.trailing) add("bytes after the end mark");
   auto records = [](std::uint64_t n) {
     return std::to_string(n) + (n == 1 ? " record" : " records");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "project_version.h"
 
 namespace vmtfile {
 
@@ -27,10 +28,11 @@ constexpr const char* kHelp =
     "                                  the end mark (missing when the run that wrote\n"
     "                                  the file was killed), records of a wrong length\n"
     "                                  and values emisinv would reject; a file without\n"
-    "                                  any record is a finding too; exit status 0\n"
-    "                                  only when the file is complete and clean. json:\n"
-    "                                  one document whose \"findings\" list gives each\n"
-    "                                  finding's kind, record number, byte and message\n"
+    "                                  records (left by a netinv that stopped early)\n"
+    "                                  is a finding too; exit status 0 only when the\n"
+    "                                  file is complete and clean. json: one document\n"
+    "                                  whose \"findings\" list gives each finding's\n"
+    "                                  kind, record number, byte and message\n"
     "  vmtfile summary FILE [-o OUT] [--format text|csv|json]\n"
     "                                  VMT, vehicle-hours and average speed by county\n"
     "                                  and functional class, and by hour of the day\n"
@@ -59,6 +61,7 @@ constexpr const char* kHelp =
     "                                  table,county,class,hour,east,north,measure,\n"
     "                                  a,b,change,change_percent\n"
     "  vmtfile --help                  this text\n"
+    "  vmtfile --version               the version of the build\n"
     "\n"
     "Examples:\n"
     "  vmtfile check region.vmt\n"
@@ -124,6 +127,10 @@ int run(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (is_help(command)) {
     std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (command == "--version") {
+    std::printf("vmtfile %s\n", PROJECT_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const bool is_map = command == "map";

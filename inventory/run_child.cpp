@@ -1,0 +1,132 @@
+#include "inventory/run_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace inventory {
+
+namespace {
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Answers go in while both outputs drain, so that no pipe fills up and
+// stalls the child.
+void exchange(int& in, int& out, int& err, const std::string& input, ChildEnd& end) {
+  std::size_t sent = 0;
+  if (input.empty()) close_fd(in);
+  while (out >= 0 || err >= 0) {
+    pollfd fds[3];
+    nfds_t n = 0;
+    for (int fd : {out, err})
+      if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    if (in >= 0) fds[n++] = {in, POLLOUT, 0};
+    if (::poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (nfds_t i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in) {
+        const ssize_t done = ::write(in, input.data() + sent, input.size() - sent);
+        // A child that stops reading early closes its end: the rest is not wanted.
+        if (done < 0 && errno != EINTR && errno != EAGAIN) sent = input.size();
+        if (done > 0) sent += static_cast<std::size_t>(done);
+        if (sent == input.size()) close_fd(in);
+        continue;
+      }
+      char buffer[8192];
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      std::string& to = fds[i].fd == out ? end.out : end.err;
+      if (got <= 0)
+        close_fd(fds[i].fd == out ? out : err);
+      else
+        to.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  close_fd(in);
+}
+
+}  // namespace
+
+ChildEnd run_child(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input, const std::string& directory) {
+  ChildEnd end;
+  // With a standard stream closed, a pipe would take its number and be lost
+  // on the way to the child.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) {
+      end.failure = "cannot open /dev/null";
+      return end;
+    }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int in_pipe[2], out_pipe[2], err_pipe[2], exec_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      ::pipe2(err_pipe, O_CLOEXEC) != 0 || ::pipe2(exec_pipe, O_CLOEXEC) != 0) {
+    end.failure = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return end;
+  }
+  // Writing answers to a child that has ended must not end inventory; the
+  // child itself gets the disposition inventory started with.
+  struct sigaction ignore {
+  }, inherited{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &inherited);
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::sigaction(SIGPIPE, &inherited, nullptr);
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    int error = 0;
+    if (::chdir(directory.c_str()) != 0)
+      error = errno;
+    else {
+      ::execv(program.c_str(), argv.data());
+      error = errno;
+    }
+    if (::write(exec_pipe[1], &error, sizeof error) < 0) {
+    }
+    ::_exit(127);
+  }
+  for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1], exec_pipe[1]}) ::close(fd);
+  if (pid < 0) {
+    end.failure = std::string("cannot start a process: ") + std::strerror(errno);
+    for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0], exec_pipe[0]}) ::close(fd);
+    ::sigaction(SIGPIPE, &inherited, nullptr);
+    return end;
+  }
+  int in = in_pipe[1], out = out_pipe[0], err = err_pipe[0];
+  exchange(in, out, err, input, end);
+  int error = 0;
+  if (::read(exec_pipe[0], &error, sizeof error) == sizeof error)
+    end.failure = "cannot run " + program + " in " + directory + ": " + std::strerror(error);
+  ::close(exec_pipe[0]);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::sigaction(SIGPIPE, &inherited, nullptr);
+  if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  return end;
+}
+
+}  // namespace inventory

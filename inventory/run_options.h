@@ -1,0 +1,28 @@
+// The command line of inventory run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "inventory/commands.h"
+
+namespace inventory {
+
+struct RunOptions {
+  std::string dir = ".";
+  std::string cards = "TRNPLN.IN";    // netinv's first answer
+  std::string vmt = "region.vmt";     // netinv's second answer, emisinv's first
+  std::string report = "REPORT.PRT";  // emisinv's second answer
+  bool replace = false;
+};
+
+// The run record's name in the run's directory, and the name it is written
+// under first.
+inline constexpr const char* kRunRecord = "run.json";
+inline constexpr const char* kRunRecordPart = "run.json.part";
+
+// Reads the options; an exit status when the command ends here (0 after the
+// help, 2 after a one-line complaint on standard error).
+std::optional<int> read_run_options(Args args, RunOptions& options);
+
+}  // namespace inventory

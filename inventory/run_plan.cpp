@@ -1,0 +1,132 @@
+#include "inventory/run_plan.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace inventory {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FixedInput {
+  const char* name;
+  const char* role;
+};
+
+// The files the programs open under names of their own.
+constexpr FixedInput kFixedInputs[] = {
+    {"VEHFACT", "netinv's vehicle factors"},
+    {"OFFNET", "netinv's off-network totals"},
+    {"MHOURPCT.FAC", "netinv's hourly factors"},
+    {"ZFACT", "netinv's zonal factors"},
+    {"seasonal", "emisinv's seasonal factors"},
+    {"fapa96st.PHL", "emisinv's emission factors of PHILA."},
+    {"fapa96st.FAC", "emisinv's emission factors of SUB.PA."},
+    {"jersey.fac", "emisinv's emission factors of N.J."},
+    {"FAPA05ST.DEL", "emisinv's emission factors of DEL."},
+    {"FAPA05ST.MD", "emisinv's emission factors of M.D."},
+};
+
+// netinv takes 28 characters of a name, emisinv 50; the programs drop
+// leading and trailing blanks and read one line per answer.
+std::string name_problem(const char* what, const std::string& name, std::size_t longest) {
+  const std::string named = std::string(what) + " name '" + name + "'";
+  if (name.empty()) return std::string(what) + " name is empty";
+  if (name.size() > longest)
+    return named + " is longer than " + std::to_string(longest) + " characters";
+  if (name.find('/') != std::string::npos || name == "." || name == "..")
+    return named + " is not a plain file name in DIR";
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return std::string(what) + " name holds a control character";
+  if (name.front() == ' ' || name.back() == ' ')
+    return named + " begins or ends with a blank, which the programs drop";
+  return "";
+}
+
+}  // namespace
+
+std::string find_program(const std::string& name) {
+  std::error_code error;
+  const fs::path here = fs::read_symlink("/proc/self/exe", error).parent_path();
+  if (error) return "";
+  for (const fs::path& p : {here / name, here.parent_path() / name / name})
+    if (fs::is_regular_file(p, error) && ::access(p.c_str(), X_OK) == 0) return p.string();
+  return "";
+}
+
+std::string in_dir(const RunPlan& plan, const std::string& name) {
+  return (fs::path(plan.dir) / name).string();
+}
+
+std::vector<std::string> plan_run(const RunOptions& options, RunPlan& plan) {
+  std::vector<std::string> problems;
+  std::error_code error;
+  const fs::path dir = fs::weakly_canonical(fs::absolute(options.dir), error);
+  plan.dir = dir.string();
+  if (!fs::is_directory(dir, error)) problems.push_back("DIR " + options.dir + " is no directory");
+
+  for (auto [path, name] : {std::pair{&plan.programs.netinv, "netinv"},
+                            {&plan.programs.vmtfile, "vmtfile"},
+                            {&plan.programs.emisinv, "emisinv"}}) {
+    *path = find_program(name);
+    if (path->empty())
+      problems.push_back(std::string("program ") + name +
+                         " not found beside inventory (nor in the build tree's " + name + "/)");
+  }
+
+  for (const std::string& p : {name_problem("the control-card", options.cards, 28),
+                               name_problem("the VMT file", options.vmt, 28),
+                               name_problem("the report", options.report, 50)})
+    if (!p.empty()) problems.push_back(p);
+
+  plan.inputs = {options.cards};
+  std::vector<std::string> roles = {"the control cards"};
+  for (const FixedInput& f : kFixedInputs) {
+    plan.inputs.push_back(f.name);
+    roles.push_back(f.role);
+  }
+  plan.outputs = {options.vmt, kListing, options.report, kRunRecord};
+
+  for (std::size_t i = 0; i < plan.outputs.size(); ++i) {
+    const std::string& out = plan.outputs[i];
+    for (std::size_t j = 0; j < i; ++j)
+      if (plan.outputs[j] == out) problems.push_back("two outputs are named " + out);
+    if (std::find(plan.inputs.begin(), plan.inputs.end(), out) != plan.inputs.end())
+      problems.push_back("output " + out + " is also an input of the run");
+    if (out == kRunRecordPart) problems.push_back("output " + out + " is the run record's own");
+  }
+  if (!problems.empty()) return problems;
+
+  for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
+    const fs::path p = dir / plan.inputs[i];
+    if (!fs::exists(p, error))
+      problems.push_back("missing input: " + plan.inputs[i] + " (" + roles[i] + ")");
+    else if (!fs::is_regular_file(p, error))
+      problems.push_back("input " + plan.inputs[i] + " is not a regular file");
+  }
+  for (const std::string& out : plan.outputs) {
+    const fs::file_status s = fs::symlink_status(dir / out, error);
+    if (!fs::exists(s)) continue;
+    if (!options.replace)
+      problems.push_back("output exists: " + out + " (--replace removes it)");
+    else if (fs::is_directory(s))
+      problems.push_back("output " + out + " is a directory, which --replace leaves alone");
+  }
+  return problems;
+}
+
+std::vector<std::string> remove_outputs(const RunPlan& plan) {
+  std::vector<std::string> problems;
+  for (const std::string& out : plan.outputs) {
+    std::error_code error;
+    fs::remove(fs::path(plan.dir) / out, error);
+    if (error) problems.push_back("cannot remove " + out + ": " + error.message());
+  }
+  return problems;
+}
+
+}  // namespace inventory

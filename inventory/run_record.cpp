@@ -1,0 +1,124 @@
+#include "inventory/run_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "project_version.h"
+
+namespace inventory {
+
+namespace {
+
+nlohmann::ordered_json file_json(const RunFile& f) {
+  nlohmann::ordered_json j = {{"name", f.name}};
+  if (f.digest) {
+    j["size"] = f.digest->size;
+    j["sha256"] = f.digest->sha256;
+  }
+  if (!f.note.empty()) j["note"] = f.note;
+  return j;
+}
+
+nlohmann::ordered_json step_json(const Step& s, const std::string& version) {
+  nlohmann::ordered_json j = {{"step", s.name},       {"program", s.program},
+                              {"version", version},   {"arguments", s.arguments},
+                              {"answers", s.answers}, {"seconds", s.end.seconds},
+                              {"figures", s.figures}, {"succeeded", s.ok}};
+  j["status"] = s.end.status >= 0 ? nlohmann::ordered_json(s.end.status) : nlohmann::ordered_json();
+  if (s.end.signal != 0) j["signal"] = s.end.signal;
+  if (!s.ok) {
+    j["message"] = s.message;
+    j["reasons"] = s.reasons;
+    if (s.reasons_left_off > 0) j["reasons_left_off"] = s.reasons_left_off;
+  }
+  return j;
+}
+
+}  // namespace
+
+std::string utc_now() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+nlohmann::ordered_json record_json(const RunRecord& r) {
+  nlohmann::ordered_json j;
+  j["tool"] = "inventory run";
+  j["version"] = PROJECT_VERSION;
+  j["started"] = r.started;
+  j["command"] = r.command;
+  j["directory"] = r.dir;
+  j["options"] = {{"cards", r.options.cards},
+                  {"vmt", r.options.vmt},
+                  {"report", r.options.report},
+                  {"replace", r.options.replace}};
+  j["inputs"] = nlohmann::ordered_json::array();
+  for (const RunFile& f : r.inputs) j["inputs"].push_back(file_json(f));
+  j["steps"] = nlohmann::ordered_json::array();
+  for (const Step& s : r.steps) {
+    std::string version;
+    for (const auto& [program, v] : r.versions)
+      if (program == s.program) version = v;
+    j["steps"].push_back(step_json(s, version));
+  }
+  j["outputs"] = nlohmann::ordered_json::array();
+  for (const RunFile& f : r.outputs) j["outputs"].push_back(file_json(f));
+  j["result"] = r.failed_step.empty() ? "done" : "failed";
+  j["failed_step"] =
+      r.failed_step.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.failed_step);
+  j["exit_status"] = r.exit_status;
+  j["seconds"] = r.seconds;
+  return j;
+}
+
+std::string write_record(const std::string& dir, const nlohmann::ordered_json& record) {
+  namespace fs = std::filesystem;
+  const fs::path part = fs::path(dir) / kRunRecordPart;
+  // Listing lines may hold any bytes; they are kept as U+FFFD.
+  const std::string text =
+      record.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  // A leftover of a run that was ended goes first, so that the record never
+  // writes through a link of that name.
+  std::error_code ignored;
+  fs::remove(part, ignored);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return part.string() + ": " + std::strerror(error);
+  }
+  int error = 0;
+  auto keep = [&error](bool done) {
+    if (!done && error == 0) error = errno;
+  };
+  keep(std::fwrite(text.data(), 1, text.size(), f) == text.size());
+  keep(std::fflush(f) == 0);
+  keep(::fsync(::fileno(f)) == 0);
+  keep(std::fclose(f) == 0);
+  const bool written = error == 0;
+  if (!written) {
+    fs::remove(part, ignored);
+    return part.string() + ": " + std::strerror(error);
+  }
+  std::error_code renamed;
+  fs::rename(part, fs::path(dir) / kRunRecord, renamed);
+  if (renamed) {
+    fs::remove(part, ignored);
+    return std::string(kRunRecord) + ": " + renamed.message();
+  }
+  return "";
+}
+
+}  // namespace inventory
