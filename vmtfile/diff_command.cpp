@@ -194,15 +194,33 @@ int run_diff(const Options& options) {
   VmtReader a, b;
   if (!a.open(options.input) || !b.open(options.second)) return kTrouble;
   // Both files in step, record by record: equal when every record is.
+  // The usual records are taken in runs from both buffers at once; the rest
+  // one by one.
+  constexpr std::size_t kRun = 4096;
   bool same = true;
   VmtRecord ra, rb;
-  bool more_a = a.next(ra), more_b = b.next(rb);
-  while (more_a || more_b) {
+  auto pair = [&](bool more_a, bool more_b) {
     if (more_a) sums[0].add(ra);
     if (more_b) sums[1].add(rb);
     if (more_a != more_b || !same_record(ra, rb)) same = false;
-    if (more_a) more_a = a.next(ra);
-    if (more_b) more_b = b.next(rb);
+  };
+  for (;;) {
+    const unsigned char* at_a = nullptr;
+    const unsigned char* at_b = nullptr;
+    const std::size_t na = a.plain_run(at_a, kRun);
+    const std::size_t nb = na > 0 ? b.plain_run(at_b, na) : 0;
+    for (std::size_t i = 0; i < na; ++i) {
+      ra = record_from_bytes(at_a + i * kPlainBytes + 1);
+      // A's run stays valid while B is read on.
+      const bool more_b =
+          i < nb ? (rb = record_from_bytes(at_b + i * kPlainBytes + 1), true) : b.next(rb);
+      pair(true, more_b);
+    }
+    if (na > 0) continue;
+    const bool more_a = a.next(ra);
+    const bool more_b = b.next(rb);
+    if (!more_a && !more_b) break;
+    pair(more_a, more_b);
   }
   if (a.failed() || b.failed()) return kTrouble;
   sums[0].finish();

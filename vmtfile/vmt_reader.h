@@ -46,6 +46,13 @@ class VmtReader {
       visit(record);
     }
   }
+  // Up to `most` usual records straight from the buffer (see
+  // FrameScanner::plain_run): how many, the first's length byte at `at`;
+  // valid until the next call on this reader. 0 when the next record is
+  // any other: next() reads it.
+  std::size_t plain_run(const unsigned char*& at, std::size_t most) {
+    return failed_ ? 0 : scanner_.plain_run(at, most);
+  }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return file_.identity(); }

@@ -26,6 +26,43 @@ std::vector<std::string> split(const std::string& s, char by) {
   return parts;
 }
 
+// The same records are the same however they are framed; one record more,
+// or one value changed, is a difference. Files long enough to cross the
+// reading buffers.
+TEST(Diff, SameRecordsWhateverTheFraming) {
+  std::vector<vmtrecord::VmtRecord> records;
+  for (int i = 0; i < 20000; ++i)
+    records.push_back({static_cast<std::int16_t>(101 + i % 33 * 100 + i % 41),
+                       static_cast<std::int16_t>(1211 + 1000 * (i % 9)), i,
+                       static_cast<std::int16_t>(3000 + i % 100),
+                       static_cast<std::int16_t>(1 + i % 24)});
+  const std::string plain = test_support::vmt_file(records);
+  // Record 7000 with 4 bytes more (emisinv reads its first 12), no end mark.
+  std::string odd = "\x4B";
+  for (std::size_t i = 0; i < records.size(); ++i)
+    odd += test_support::framed(test_support::vmt_data(records[i]) + (i == 6999 ? "more" : ""));
+  auto fewer = records;
+  fewer.pop_back();
+  auto changed = records;
+  changed[15000].pvmt += 1;
+  Scratch s;
+  s.write("plain.vmt", plain);
+  s.write("odd.vmt", odd);
+  s.write("fewer.vmt", test_support::vmt_file(fewer));
+  s.write("changed.vmt", test_support::vmt_file(changed));
+  struct Case {
+    const char* a;
+    const char* b;
+    int status;
+  };
+  for (const Case& c : {Case{"plain.vmt", "odd.vmt", 0}, Case{"odd.vmt", "plain.vmt", 0},
+                        Case{"plain.vmt", "fewer.vmt", 1}, Case{"fewer.vmt", "plain.vmt", 1},
+                        Case{"odd.vmt", "changed.vmt", 1}, Case{"changed.vmt", "plain.vmt", 1}}) {
+    const auto r = s.run(kVmtfile, {"diff", c.a, c.b, "--format", "csv"});
+    EXPECT_EQ(r.status, c.status) << c.a << " " << c.b << ": " << r.err;
+  }
+}
+
 #if defined(NETINV_BIN) && defined(EXAMPLE_REGION)
 
 // The example region run by netinv into `vmt`, with the control cards
