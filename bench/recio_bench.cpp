@@ -106,7 +106,7 @@ std::string scratch_name(const char* what) {
 
 void BM_write_vmt_record(benchmark::State& state) {
   // Bytes go to /dev/null: the framing and the buffer are measured, not a disk.
-  recio::RecordFile& out = recio::open_records("/dev/null", recio::OpenMode::existing);
+  recio::RecordFile& out = *recio::open_records("/dev/null", recio::OpenMode::existing);
   vmtrecord::VmtRecord r{1917, 5125, 123456, 2346, 8};
   for (auto _ : state) {
     vmtrecord::write(out, r);
@@ -122,20 +122,20 @@ void BM_read_vmt_record(benchmark::State& state) {
   constexpr int kRecords = 1 << 16;
   const std::string name = scratch_name("read");
   {
-    recio::RecordFile& out = recio::open_records(name, recio::OpenMode::new_file);
+    recio::RecordFile& out = *recio::open_records(name, recio::OpenMode::new_file);
     for (int i = 0; i < kRecords; ++i) {
       vmtrecord::write(
           out, vmtrecord::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
     }
     recio::close(out);
   }
-  recio::RecordFile* in = &recio::open_records(name, recio::OpenMode::existing);
+  recio::RecordFile* in = &*recio::open_records(name, recio::OpenMode::existing);
   vmtrecord::VmtRecord r;
   for (auto _ : state) {
     if (vmtrecord::read(*in, r) != recio::Status::ok) {
       state.PauseTiming();
       recio::close(*in);
-      in = &recio::open_records(name, recio::OpenMode::existing);
+      in = &*recio::open_records(name, recio::OpenMode::existing);
       state.ResumeTiming();
       (void)vmtrecord::read(*in, r);
     }

@@ -68,11 +68,11 @@ FileNames ask_file_names() {
 
 Files open_files(const FileNames& names) {
   Files files;
-  files.vmt = &recio::open_records(view(names.vmt), recio::OpenMode::existing);
-  files.seasonal = &recio::open_text(kSeasonalFile, recio::OpenMode::existing);
+  files.vmt = recio::open_records(view(names.vmt), recio::OpenMode::existing);
+  files.seasonal = recio::open_text(kSeasonalFile, recio::OpenMode::existing);
   for (int area = 1; area <= kAreas; ++area)
-    files.factors[area] = &recio::open_text(kAreaFile[area], recio::OpenMode::existing);
-  files.listing = &recio::open_text(view(names.listing), recio::OpenMode::existing_or_new);
+    files.factors[area] = &*recio::open_text(kAreaFile[area], recio::OpenMode::existing);
+  files.listing = recio::open_text(view(names.listing), recio::OpenMode::existing_or_new);
   return files;
 }
 

@@ -19,10 +19,10 @@ struct FileNames {
 };
 
 struct Files {
-  recio::RecordFile* vmt = nullptr;
-  recio::TextFile* seasonal = nullptr;
+  recio::RecordHandle vmt;
+  recio::TextHandle seasonal;
   std::array<recio::TextChannel*, kAreas + 1> factors{};  // by area; [0] unused
-  recio::TextFile* listing = nullptr;
+  recio::TextHandle listing;
 };
 
 bool is_blank(const TypedName& name);

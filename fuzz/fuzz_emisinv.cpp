@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using recio::OpenMode;
     // A fresh state for every input, as each run of the program has.
     auto run = std::make_unique<emisinv::RunState>();
-    recio::RecordFile& vmt = recio::open_records(paths[6], OpenMode::existing);
-    recio::TextFile& seasonal = recio::open_text(paths[0], OpenMode::existing);
+    recio::RecordFile& vmt = *recio::open_records(paths[6], OpenMode::existing);
+    recio::TextFile& seasonal = *recio::open_text(paths[0], OpenMode::existing);
     emisinv::FactorFiles factors{};
     for (int area = 1; area <= 5; ++area) {
-      factors[static_cast<std::size_t>(area)] = &recio::open_text(paths[area], OpenMode::existing);
+      factors[static_cast<std::size_t>(area)] = &*recio::open_text(paths[area], OpenMode::existing);
     }
-    recio::TextFile& listing = recio::open_text(listing_path, OpenMode::existing_or_new);
+    recio::TextFile& listing = *recio::open_text(listing_path, OpenMode::existing_or_new);
     emisinv::read_input_tables(seasonal, factors, listing, *run);
     if (program_order) emisinv::stop_on_factor_errors(listing, run->flags);
     emisinv::run_vmt_pass(vmt, run->seasonal, run->factors, run->sums, run->flags, listing);

@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::run([&] {
     using recio::OpenMode;
-    recio::TextFile& cards = recio::open_text(paths[0], OpenMode::existing);
-    recio::RecordFile& vmt = recio::open_records(vmt_path, OpenMode::new_file);
-    recio::TextFile& listing = recio::open_text(listing_path, OpenMode::existing_or_new);
-    recio::TextFile& vehfact = recio::open_text(paths[1], OpenMode::existing);
-    recio::TextFile& offnet = recio::open_text(paths[2], OpenMode::existing);
-    recio::TextFile& hourpct = recio::open_text(paths[3], OpenMode::existing);
-    recio::TextFile& zfact = recio::open_text(paths[4], OpenMode::existing);
+    recio::TextFile& cards = *recio::open_text(paths[0], OpenMode::existing);
+    recio::RecordFile& vmt = *recio::open_records(vmt_path, OpenMode::new_file);
+    recio::TextFile& listing = *recio::open_text(listing_path, OpenMode::existing_or_new);
+    recio::TextFile& vehfact = *recio::open_text(paths[1], OpenMode::existing);
+    recio::TextFile& offnet = *recio::open_text(paths[2], OpenMode::existing);
+    recio::TextFile& hourpct = *recio::open_text(paths[3], OpenMode::existing);
+    recio::TextFile& zfact = *recio::open_text(paths[4], OpenMode::existing);
     // A fresh state for every input, as each run of the program has.
     auto run = std::make_unique<netinv::RunState>();
     netinv::load_factor_tables({vehfact, offnet, hourpct, zfact}, listing, run->factors);

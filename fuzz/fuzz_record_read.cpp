@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view content = fuzz::as_text(data + kSizes, size - kSizes);
   const std::string path = fuzz::put_file("vmt", content);
   fuzz::run([&] {
-    recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
+    recio::RecordFile& file = *recio::open_records(path, recio::OpenMode::existing);
     std::vector<std::byte> items;
     for (std::size_t n = 0; n < 100000; ++n) {
       const std::size_t want = data[n % kSizes];

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::remove_file("out");
   const std::string path = fuzz::scratch_path("out");
   const int status = fuzz::run([&] {
-    recio::RecordFile& file = recio::open_records(path, recio::OpenMode::new_file);
+    recio::RecordFile& file = *recio::open_records(path, recio::OpenMode::new_file);
     for (std::string_view r : records) {
       if (r.size() == vmtrecord::kVmtRecordBytes) {
         vmtrecord::write(file, vmt_record(r));  // the items written one by one
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fuzz::file_content(path) != framed(records)) std::abort();
 
   const int read_status = fuzz::run([&] {
-    recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
+    recio::RecordFile& file = *recio::open_records(path, recio::OpenMode::existing);
     std::vector<std::byte> back;
     for (std::string_view r : records) {
       if (r.size() == vmtrecord::kVmtRecordBytes) {

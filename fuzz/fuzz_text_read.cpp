@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kOps) return 0;
   const std::string path = fuzz::put_file("cards", fuzz::as_text(data + kOps, size - kOps));
   fuzz::run([&] {
-    TextFile& file = recio::open_text(path, recio::OpenMode::existing);
+    TextFile& file = *recio::open_text(path, recio::OpenMode::existing);
     for (int n = 0; n < 400; ++n) {
       const std::uint8_t op = data[n % kOps];
       if (op & 0x10) recio::step_back(file);

@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::scratch_path("listing");
   const int status = fuzz::run([&] {
     const recio::RecordLayout layout(notation);
-    recio::TextFile& out = recio::open_text(path, recio::OpenMode::existing_or_new);
+    recio::TextFile& out = *recio::open_text(path, recio::OpenMode::existing_or_new);
     recio::Writer w(out, layout);
     for (const Item& item : items) {
       switch (item.kind) {

@@ -24,9 +24,10 @@ constexpr const char* kHelp =
     "working directory; the listing INVENT.PRT is written there, replacing an\n"
     "older one. emisinv reads the VMT file next.\n"
     "\n"
-    "Exit status: 0 at every stop the program makes itself (a missing file is\n"
-    "reported on the console); 1 after a run-time error report on standard error\n"
-    "(a field that is not a number, a full disk); 2 a wrong command line.\n"
+    "Exit status: 0 done (also when the console input ends at a prompt); 1 a\n"
+    "refusal at set-up (a missing input, an output that exists), more than 42000\n"
+    "links, or a run-time error report on standard error (a field that is not a\n"
+    "number, a full disk); 2 a wrong command line.\n"
     "inventory run runs netinv, a check of the VMT file and emisinv as one batch\n"
     "job with a status that tells the whole chain's outcome.\n";
 

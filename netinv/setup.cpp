@@ -54,8 +54,8 @@ Name ask_name(const RecordLayout& prompt) {
   }
 }
 
-// True when `name` is the listing by any path: the listing's re-creation
-// would delete that file (the VMT file just created, or the control cards).
+// True when `name` is the listing's path: refused before the VMT file is
+// created under it.
 bool names_listing(std::string_view name) {
   namespace fs = std::filesystem;
   std::error_code e1, e2, e3, e4;
@@ -70,7 +70,16 @@ bool names_listing(std::string_view name) {
   recio::stop(1);
 }
 
-recio::TextFile& open_input(std::string_view name, const RecordLayout& missing) {
+// True when the open file is the file INVENT.PRT leads to (same device and
+// inode, whatever the mount, link or letter case that led to it): the
+// listing's re-creation would delete it.
+template <class File>
+bool is_listing(const File& file) {
+  const recio::FileId listing = recio::file_id(kListingName);
+  return listing.known() && listing == file.id();
+}
+
+recio::TextHandle open_input(std::string_view name, const RecordLayout& missing) {
   if (!recio::file_exists(name)) refuse(missing);
   return recio::open_text(name, recio::OpenMode::existing);
 }
@@ -86,19 +95,25 @@ RunFiles set_up_files() {
       recio::file_name(std::string_view(output_reply.data(), output_reply.size()));
 
   RunFiles files{};
-  files.cards = &open_input(cards_name, kNoCards);
-  if (names_listing(cards_name)) refuse(kCardsAreListing);
+  files.cards = open_input(cards_name, kNoCards);
+  if (is_listing(*files.cards)) refuse(kCardsAreListing);
   if (recio::file_exists(output_name)) refuse(kOutputExists);
   if (names_listing(output_name)) refuse(kOutputIsListing);
-  files.vmt = &recio::open_records(output_name, recio::OpenMode::new_file);
-  if (recio::file_exists(kListingName))
+  files.vmt = recio::open_records(output_name, recio::OpenMode::new_file);
+  if (recio::file_exists(kListingName)) {
+    // Once more just before the old listing goes: the VMT file just created
+    // may be it (another path to the run directory, a file system that
+    // ignores letter case), or the control cards may have become it.
+    if (is_listing(*files.cards)) refuse(kCardsAreListing);
+    if (is_listing(*files.vmt)) refuse(kOutputIsListing);
     recio::close(recio::open_text(kListingName, recio::OpenMode::existing),
                  recio::Disposition::remove);
-  files.listing = &recio::open_text(kListingName, recio::OpenMode::new_file);
-  files.vehfact = &open_input("VEHFACT", kNoVehfact);
-  files.offnet = &open_input("OFFNET", kNoOffnet);
-  files.zfact = &open_input("ZFACT", kNoZfact);
-  files.hourpct = &open_input("MHOURPCT.FAC", kNoHourpct);
+  }
+  files.listing = recio::open_text(kListingName, recio::OpenMode::new_file);
+  files.vehfact = open_input("VEHFACT", kNoVehfact);
+  files.offnet = open_input("OFFNET", kNoOffnet);
+  files.zfact = open_input("ZFACT", kNoZfact);
+  files.hourpct = open_input("MHOURPCT.FAC", kNoHourpct);
   return files;
 }
 

@@ -8,13 +8,13 @@
 namespace netinv {
 
 struct RunFiles {
-  recio::TextFile* cards;    // the control-card file
-  recio::RecordFile* vmt;    // the VMT link-segment file, created new
-  recio::TextFile* listing;  // INVENT.PRT, created anew
-  recio::TextFile* vehfact;
-  recio::TextFile* offnet;
-  recio::TextFile* zfact;
-  recio::TextFile* hourpct;  // MHOURPCT.FAC
+  recio::TextHandle cards;    // the control-card file
+  recio::RecordHandle vmt;    // the VMT link-segment file, created new
+  recio::TextHandle listing;  // INVENT.PRT, created anew
+  recio::TextHandle vehfact;
+  recio::TextHandle offnet;
+  recio::TextHandle zfact;
+  recio::TextHandle hourpct;  // MHOURPCT.FAC
 };
 
 // Asks for the control-card and output file names (a blank name is asked

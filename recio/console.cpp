@@ -10,18 +10,19 @@
 namespace recio {
 namespace {
 
-constexpr std::size_t kInCapacity = 1 << 16;
-constexpr std::size_t kOutCapacity = 1 << 16;
-constexpr std::size_t kMaxReply = kInCapacity / 2;  // longer redirected lines are cut
 constexpr char kEndOfText = 0x1A;
 
 }  // namespace
 
-Console::Console()
-    : shared_flag_(::isatty(0) == 1 && ::isatty(1) == 1),
-      interactive_(::isatty(0) == 1),
-      out_(std::make_unique<char[]>(kOutCapacity)) {
-  in_.allocate(kInCapacity);
+Console::Console() { restart(); }
+
+void Console::restart() {
+  fill_standard_descriptors();
+  shared_flag_ = ::isatty(0) == 1 && ::isatty(1) == 1;
+  interactive_ = ::isatty(0) == 1;
+  line_open_ = refused_ = false;
+  in_.use(in_bytes_, kInCapacity);
+  out_length_ = 0;
 }
 
 Console& console() {
@@ -29,17 +30,28 @@ Console& console() {
   return instance;
 }
 
-void Console::flush() {
-  // A console that refuses output leaves nowhere to tell about it.
-  (void)write_all(1, out_.get(), out_length_);
+// False when standard output refused the bytes (errno set); they are
+// dropped either way, and after a refusal nothing more is tried.
+bool Console::write_out() {
+  const std::size_t n = out_length_;
   out_length_ = 0;
+  if (refused_ || n == 0) return true;
+  if (write_all(1, out_, n)) return true;
+  refused_ = true;
+  return false;
 }
+
+void Console::flush() {
+  if (!write_out()) fatal(Error::write_failed, Op::write, name(), std::strerror(errno));
+}
+
+void Console::flush_quietly() { (void)write_out(); }
 
 void Console::put_bytes(std::string_view bytes) {
   while (!bytes.empty()) {
     if (out_length_ == kOutCapacity) flush();
     const std::size_t step = std::min(bytes.size(), kOutCapacity - out_length_);
-    std::memcpy(out_.get() + out_length_, bytes.data(), step);
+    std::memcpy(out_ + out_length_, bytes.data(), step);
     out_length_ += step;
     bytes.remove_prefix(step);
   }
@@ -76,7 +88,8 @@ Status Console::next_record(std::string_view& record) {
   if (shared_flag_ && line_open_) put_bytes("\r\n");
   flush();
   std::string_view line;
-  const bool got = in_.next_line(line, kMaxReply, [this](char* to, std::size_t room) {
+  // A redirected line longer than half the buffer is cut there.
+  const bool got = in_.next_line(line, kInCapacity / 2, [this](char* to, std::size_t room) {
     const long n = read_some(0, to, room);
     if (n < 0) fatal(Error::read_failed, Op::read, name(), std::strerror(errno));
     return static_cast<std::size_t>(n);

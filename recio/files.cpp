@@ -9,15 +9,18 @@
 #include <cstring>
 
 #include "console.h"
+#include "out_of_memory.h"
+#include "raw_io.h"
 
 namespace recio {
 namespace {
 
 constexpr int kMaxOpenFiles = 61;
-constexpr std::size_t kMaxName = 259;
+constexpr std::size_t kMaxName = FileName::kMax;
 
-std::array<TextFile, kMaxOpenFiles> g_text_files;
-std::array<RecordFile, kMaxOpenFiles> g_record_files;
+// Made before anything runs: even a report at start-up finds them closed.
+constinit std::array<TextFile, kMaxOpenFiles> g_text_files;
+constinit std::array<RecordFile, kMaxOpenFiles> g_record_files;
 
 int open_count() {
   int n = 0;
@@ -36,53 +39,109 @@ bool is_open_name(std::string_view name) {
   return false;
 }
 
-std::string checked_path(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) fatal(Error::bad_file_name, Op::open, name);
-  if (open_count() >= kMaxOpenFiles) fatal(Error::too_many_files, Op::open, name);
-  return std::string(name);
+FileId id_of(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-int open_existing(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == EISDIR ||
-                 errno == ETXTBSY)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a write-protected input can be read
-  }
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) fatal(Error::no_such_file, Op::open, path);
-    fatal(Error::cannot_open, Op::open, path, std::strerror(errno));
-  }
+// What the descriptor is; a directory is refused.
+OpenedFile described(int fd, bool writable, const FileName& path) {
+  OpenedFile f;
+  f.fd = fd;
+  f.writable = writable;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    fatal(Error::is_directory, Op::open, path);
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      fatal(Error::is_directory, Op::open, path);
+    }
+    f.regular = S_ISREG(st.st_mode);
+    f.pipe = S_ISFIFO(st.st_mode);
+    f.id = id_of(st);
   }
-  return fd;
+  return f;
 }
 
-int create_new(const std::string& path) {
+[[noreturn]] void open_refused(const FileName& path) {
+  if (errno == ENOENT || errno == ENOTDIR) fatal(Error::no_such_file, Op::open, path);
+  if (errno == EISDIR) fatal(Error::is_directory, Op::open, path);
+  fatal(Error::cannot_open, Op::open, path, std::strerror(errno));
+}
+
+// An existing file to read: opened for reading only, so that a named pipe
+// has the program as its reader and not also as a writer of it (its end
+// comes when its writers leave). Opening does not wait for a pipe's
+// writer; its first read does.
+OpenedFile open_to_read(const FileName& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) open_refused(path);
+  OpenedFile f = described(fd, false, path);
+  if (!f.pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return f;
+}
+
+// An existing file the program is to write: opened for reading and
+// writing, and refused at the open when it cannot be written.
+OpenedFile open_to_write(const FileName& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) open_refused(path);
+  return described(fd, true, path);
+}
+
+OpenedFile create_new(const FileName& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == EEXIST) fatal(Error::file_exists, Op::open, path);
+    if (errno == EEXIST) {
+      // The existence test follows a link and the creation does not.
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        fatal(Error::file_exists, Op::open, path, "a symbolic link to a file that does not exist");
+      fatal(Error::file_exists, Op::open, path);
+    }
     fatal(Error::cannot_open, Op::open, path, std::strerror(errno));
   }
-  return fd;
+  return described(fd, true, path);
 }
 
-int open_fd(const std::string& path, OpenMode mode) {
+OpenedFile open_file(const FileName& path, OpenMode mode) {
+  fill_standard_descriptors();  // before any file takes a free descriptor
   switch (mode) {
     case OpenMode::existing:
-      return open_existing(path);
+      return open_to_read(path);
     case OpenMode::new_file:
       return create_new(path);
     case OpenMode::existing_or_new:
       break;
   }
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? open_existing(path) : create_new(path);
+  return ::stat(path.c_str(), &st) == 0 ? open_to_write(path) : create_new(path);
+}
+
+// A free slot for a file of that name; the name is checked first.
+template <class File, std::size_t N>
+File& free_slot(std::array<File, N>& slots, std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) fatal(Error::bad_file_name, Op::open, name);
+  if (open_count() >= kMaxOpenFiles) fatal(Error::too_many_files, Op::open, name);
+  for (File& f : slots) {
+    if (!f.is_open()) return f;
+  }
+  fatal(Error::too_many_files, Op::open, name);
 }
 
 }  // namespace
+
+void reopen_for_writing(OpenedFile& file, const FileName& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) fatal(Error::cannot_open, Op::write, path, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || id_of(st) != file.id) {
+    ::close(fd);
+    fatal(Error::cannot_open, Op::write, path, "the name now leads to another file");
+  }
+  ::close(file.fd);
+  file.fd = fd;
+  file.writable = true;
+  file.pipe = false;
+}
 
 std::string_view file_name(std::string_view typed) {
   const std::size_t first = typed.find_first_not_of(' ');
@@ -95,30 +154,43 @@ bool file_exists(std::string_view typed) {
   const std::string_view name = file_name(typed);
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
   if (is_open_name(name)) return true;
+  FileName path;
+  path.assign(name);
   struct stat st {};
-  return ::stat(std::string(name).c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0;
 }
 
-TextFile& open_text(std::string_view typed, OpenMode mode) {
-  const std::string path = checked_path(file_name(typed));
-  for (TextFile& f : g_text_files) {
-    if (!f.is_open()) {
-      f.open(open_fd(path, mode), path);
-      return f;
-    }
-  }
-  fatal(Error::too_many_files, Op::open, path);
+FileId file_id(std::string_view typed) {
+  const std::string_view name = file_name(typed);
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  FileName path;
+  path.assign(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return id_of(st);
 }
 
-RecordFile& open_records(std::string_view typed, OpenMode mode) {
-  const std::string path = checked_path(file_name(typed));
-  for (RecordFile& f : g_record_files) {
-    if (!f.is_open()) {
-      f.open(open_fd(path, mode), path);
-      return f;
-    }
+TextHandle open_text(std::string_view typed, OpenMode mode) {
+  const std::string_view name = file_name(typed);
+  TextFile& f = free_slot(g_text_files, name);
+  {
+    // Memory first: nothing is created when there is none.
+    const OpeningFile opening(name);
+    if (!f.prepare(name)) fatal(Error::no_memory, Op::open, name);
   }
-  fatal(Error::too_many_files, Op::open, path);
+  f.attach(open_file(f.name_, mode));
+  return TextHandle(f);
+}
+
+RecordHandle open_records(std::string_view typed, OpenMode mode) {
+  const std::string_view name = file_name(typed);
+  RecordFile& f = free_slot(g_record_files, name);
+  {
+    const OpeningFile opening(name);
+    if (!f.prepare(name)) fatal(Error::no_memory, Op::open, name);
+  }
+  f.attach(open_file(f.name_, mode));
+  return RecordHandle(f);
 }
 
 void close(TextFile& file, Disposition d) {
@@ -127,17 +199,6 @@ void close(TextFile& file, Disposition d) {
 
 void close(RecordFile& file, Disposition d) {
   if (file.is_open()) file.release(d);
-}
-
-void step_back(TextFile& file) {
-  if (!file.is_open() || file.writing_) return;
-  if (!file.step_back_one())
-    fatal(Error::read_failed, Op::backspace, file.name(), std::strerror(errno));
-}
-
-void step_back(TextChannel& channel) {
-  if (auto* file = dynamic_cast<TextFile*>(&channel)) return step_back(*file);
-  fatal(Error::backspace_console, Op::backspace, channel.name());
 }
 
 void close_all_files() {

@@ -13,8 +13,7 @@ class Parser {
   Parser(std::string_view text, std::vector<LayoutElement>& out, std::string& literals)
       : text_(text), out_(out), literals_(literals) {}
 
-  void parse_list(int depth, int& max_depth) {
-    if (depth > max_depth) max_depth = depth;
+  void parse_list(int depth) {
     if (depth >= RecordLayout::kMaxDepth) fail("groups nested too deep");
     bool expect_item = true;
     while (true) {
@@ -33,7 +32,7 @@ class Parser {
         continue;
       }
       if (!expect_item) fail("',' expected");
-      parse_item(depth, max_depth);
+      parse_item(depth);
       expect_item = false;
     }
   }
@@ -89,7 +88,7 @@ class Parser {
     return out_.back();
   }
 
-  void parse_item(int depth, int& max_depth) {
+  void parse_item(int depth) {
     long count = 0;
     const bool counted = number(count, true);
     skip_blanks();
@@ -104,15 +103,12 @@ class Parser {
     const std::int32_t repeat = counted ? static_cast<std::int32_t>(count) : 1;
     if (peek() == '(') {
       ++at_;
-      const std::size_t open = out_.size();
       push(Kind::group_open).repeat = repeat;
-      parse_list(depth + 1, max_depth);
+      parse_list(depth + 1);
       skip_blanks();
       if (at_end() || peek() != ')') fail("')' expected");
       ++at_;
-      LayoutElement& close = push(Kind::group_close);
-      close.partner = static_cast<std::int32_t>(open);
-      out_[open].partner = static_cast<std::int32_t>(out_.size() - 1);
+      push(Kind::group_close);
       return;
     }
     if (peek() == '\'') {
@@ -182,9 +178,9 @@ class Parser {
 
 }  // namespace
 
-RecordLayout::RecordLayout(std::string_view notation) : notation_(notation) {
+RecordLayout::RecordLayout(std::string_view notation) {
   Parser parser(notation, elements_, literals_);
-  parser.parse_list(0, max_depth_);
+  parser.parse_list(0);
   if (!parser.at_end()) parser.fail("unbalanced ')'");
   int depth = 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {

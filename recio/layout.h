@@ -22,15 +22,14 @@ struct LayoutElement {
     scale,        // kP: value = k
     slash,        // /
     literal,      // 'text': text_offset, text_length
-    group_open,   // r( : repeat = r, partner = index of the matching close
-    group_close,  // )  : partner = index of the matching open
+    group_open,   // r( : repeat = r
+    group_close,  // )
   };
   Kind kind = Kind::slash;
   std::int32_t repeat = 1;  // fields and groups
   std::int32_t width = 0;   // w of a field edit
   std::int32_t digits = 0;  // d of Fw.d
   std::int32_t value = 0;   // n, c or k
-  std::int32_t partner = 0;
   std::uint32_t text_offset = 0;
   std::uint32_t text_length = 0;
 
@@ -53,8 +52,6 @@ class RecordLayout {
   // top-level group, or the start.
   std::size_t reversion_point() const { return reversion_; }
   bool has_field_edit() const { return has_field_; }
-  int max_depth() const { return max_depth_; }
-  std::string_view notation() const { return notation_; }
 
   // Deepest group nesting a layout may have.
   static constexpr int kMaxDepth = 16;
@@ -62,10 +59,8 @@ class RecordLayout {
  private:
   std::vector<LayoutElement> elements_;
   std::string literals_;
-  std::string notation_;
   std::size_t reversion_ = 0;
   bool has_field_ = false;
-  int max_depth_ = 0;
 };
 
 }  // namespace recio

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace recio {
 
 struct LineBuffer {
-  std::unique_ptr<char[]> bytes;
+  char* bytes = nullptr;
   std::size_t capacity = 0;  // at least twice the longest line kept
   std::size_t length = 0;    // bytes held
   std::size_t next = 0;      // next byte to take
@@ -20,9 +21,23 @@ struct LineBuffer {
   bool eof = false;          // nothing after the bytes held
   bool skip_rest = false;    // the last line was cut: pass over to its LF
 
-  void allocate(std::size_t size) {
-    if (capacity != size) bytes = std::make_unique<char[]>(size);
+  // Its bytes on the heap (false when there is no memory for them), or in
+  // `storage`.
+  bool allocate(std::size_t size) {
+    if (!owned_ || capacity != size) {
+      owned_.reset(new (std::nothrow) char[size]);
+      if (!owned_) return false;
+    }
+    use(owned_.get(), size);
+    return true;
+  }
+  void use(char* storage, std::size_t size) {
+    bytes = storage;
     capacity = size;
+    restart();
+  }
+  // Forgets what it holds: the stream starts again.
+  void restart() {
     length = next = 0;
     offset = 0;
     eof = skip_rest = false;
@@ -34,9 +49,9 @@ struct LineBuffer {
   template <class ReadMore>
   bool next_line(std::string_view& line, std::size_t longest, ReadMore&& read_more) {
     while (skip_rest) {
-      const void* lf = std::memchr(bytes.get() + next, '\n', length - next);
+      const void* lf = std::memchr(bytes + next, '\n', length - next);
       if (lf != nullptr) {
-        next = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.get()) + 1;
+        next = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
         skip_rest = false;
       } else {
         next = length;
@@ -46,7 +61,7 @@ struct LineBuffer {
     const char* start = nullptr;
     std::size_t size = 0;
     while (true) {
-      start = bytes.get() + next;
+      start = bytes + next;
       const std::size_t left = length - next;
       const void* lf = std::memchr(start, '\n', left);
       if (lf != nullptr) {
@@ -62,7 +77,7 @@ struct LineBuffer {
       }
       if (!fill(read_more)) {
         if (length == next) return false;
-        start = bytes.get() + next;  // a last line without its line end
+        start = bytes + next;  // a last line without its line end
         size = length - next;
         next = length;
         break;
@@ -75,18 +90,20 @@ struct LineBuffer {
   }
 
  private:
+  std::unique_ptr<char[]> owned_;
+
   // Moves the bytes not yet taken to the front and reads more after them;
   // false when the stream has nothing more.
   template <class ReadMore>
   bool fill(ReadMore& read_more) {
     if (eof) return false;
     if (next > 0) {
-      std::memmove(bytes.get(), bytes.get() + next, length - next);
+      std::memmove(bytes, bytes + next, length - next);
       offset += static_cast<std::int64_t>(next);
       length -= next;
       next = 0;
     }
-    const std::size_t got = read_more(bytes.get() + length, capacity - length);
+    const std::size_t got = read_more(bytes + length, capacity - length);
     if (got == 0) eof = true;
     length += got;
     return got > 0;

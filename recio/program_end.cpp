@@ -6,12 +6,16 @@
 
 #include "console.h"
 #include "files.h"
+#include "raw_io.h"
 #include "status.h"
 
 namespace recio {
 namespace {
 
 EndHook g_end_hook = nullptr;
+// The run's fatal error report is written: a failure met while the program
+// ends after it (a file that cannot be finished) adds none.
+bool g_reported = false;
 
 std::string_view op_name(Op op) {
   switch (op) {
@@ -31,13 +35,8 @@ std::string_view op_name(Op op) {
   return "READ";
 }
 
-void to_stderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t done = ::write(2, text.data(), text.size());
-    if (done <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(done));
-  }
-}
+// A standard error that refuses the report leaves nowhere to tell.
+void to_stderr(std::string_view text) { (void)write_all(2, text.data(), text.size()); }
 
 // Program end, after the stop text or the error report: every file closed
 // and kept, the open console line ended, then the exit.
@@ -45,7 +44,11 @@ void to_stderr(std::string_view text) {
   close_all_files();  // a fatal error in here comes back and closes the rest
   Console& con = console();
   con.end_open_line();
-  con.flush();
+  if (g_reported)
+    con.flush_quietly();
+  else
+    con.flush();       // a console that refuses the stop text is reported
+  g_reported = false;  // for an end hook that lets the process run on
   if (g_end_hook != nullptr) g_end_hook(status);
   std::exit(status);
 }
@@ -86,6 +89,8 @@ std::string_view explanation(Error e) {
       return "file cannot be deleted";
     case Error::bad_file_name:
       return "file name holds a character no name may hold";
+    case Error::no_memory:
+      return "not enough memory";
     case Error::read_failed:
       return "the system refused the read";
     case Error::write_failed:
@@ -101,7 +106,9 @@ std::string_view explanation(Error e) {
 void set_end_hook(EndHook hook) { g_end_hook = hook; }
 
 void fatal(Error e, Op op, std::string_view file_name, std::string_view detail) {
-  console().flush();  // what the program showed comes before the report
+  if (g_reported) end_program(1);  // ending already: the first report stands
+  g_reported = true;
+  console().flush_quietly();  // what the program showed comes before the report
   char number[8];
   const auto end = std::to_chars(number, number + sizeof number, static_cast<int>(e)).ptr;
   to_stderr("\r\nrun-time error F");

@@ -5,17 +5,28 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "raw_io.h"
 
 namespace recio {
 
-void RecordFile::open(int fd, std::string_view name) {
-  fd_ = fd;
+bool RecordFile::prepare(std::string_view name) {
   name_.assign(name);
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
+  if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBuffer]);
+  return buffer_ != nullptr;
+}
+
+void RecordFile::attach(const OpenedFile& file) {
+  file_ = file;
+  ++opening_;
   length_ = next_ = 0;
-  started_ = at_end_ = written_ = input_eof_ = false;
+  started_ = at_end_ = written_ = failed_ = input_eof_ = false;
+}
+
+void RecordFile::write_failed(int error) {
+  failed_ = true;
+  fatal(Error::write_failed, Op::write, name_, std::strerror(error));
 }
 
 bool RecordFile::flush(int fd) {
@@ -27,9 +38,7 @@ bool RecordFile::flush(int fd) {
 void RecordFile::put(const void* bytes, std::size_t n) {
   const unsigned char* from = static_cast<const unsigned char*>(bytes);
   while (n > 0) {
-    if (length_ == kBuffer && !flush(fd_)) {
-      fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
-    }
+    if (length_ == kBuffer && !flush(file_.fd)) write_failed(errno);
     const std::size_t room = kBuffer - length_;
     const std::size_t step = n < room ? n : room;
     std::memcpy(buffer_.get() + length_, from, step);
@@ -41,11 +50,10 @@ void RecordFile::put(const void* bytes, std::size_t n) {
 
 void RecordFile::write_record(std::span<const std::byte> data) {
   if (!written_) {
+    if (!file_.writable) reopen_for_writing(file_, name_);
     // A file opened for reading and then written starts again from empty.
-    if (started_ || next_ > 0) {
-      if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) {
-        fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
-      }
+    if ((started_ || next_ > 0) && file_.regular) {
+      if (::ftruncate(file_.fd, 0) != 0 || ::lseek(file_.fd, 0, SEEK_SET) < 0) write_failed(errno);
     }
     length_ = next_ = 0;
     written_ = true;
@@ -53,13 +61,8 @@ void RecordFile::write_record(std::span<const std::byte> data) {
   }
   const std::byte* at = data.data();
   std::size_t left = data.size();
-  // A record of one segment that fits in the buffer goes in with one copy.
-  if (left >= 1 && left <= kSegment && kBuffer - length_ >= left + 2) {
-    unsigned char* to = buffer_.get() + length_;
-    to[0] = static_cast<unsigned char>(left);
-    std::memcpy(to + 1, at, left);
-    to[left + 1] = static_cast<unsigned char>(left);
-    length_ += left + 2;
+  if (unsigned char* to = segment_room(left)) {
+    std::memcpy(to, at, left);
     return;
   }
   while (left > kSegment) {
@@ -78,7 +81,7 @@ void RecordFile::write_record(std::span<const std::byte> data) {
 int RecordFile::get() {
   if (next_ == length_) {
     if (input_eof_) return -1;
-    const long got = read_some(fd_, buffer_.get(), kBuffer);
+    const long got = read_some(file_.fd, buffer_.get(), kBuffer, file_.pipe);
     if (got < 0) fatal(Error::read_failed, Op::read, name_, std::strerror(errno));
     if (got == 0) {
       input_eof_ = true;
@@ -117,16 +120,9 @@ Status RecordFile::read_record(std::span<std::byte> data) {
     if (mark < 0) return end();
     if (mark != kFileMark) fatal(Error::not_record_file, Op::read, name_);
   }
-  // A one-segment record of exactly the items' size that lies whole in the
-  // buffer is taken with one copy.
-  const std::size_t m = data.size();
-  if (m >= 1 && m <= kSegment && length_ - next_ >= m + 2) {
-    const unsigned char* at = buffer_.get() + next_;
-    if (at[0] == m && at[m + 1] == m) {
-      std::memcpy(data.data(), at + 1, m);
-      next_ += m + 2;
-      return Status::ok;
-    }
+  if (const unsigned char* at = whole_segment(data.size())) {
+    std::memcpy(data.data(), at, data.size());
+    return Status::ok;
   }
   int length = get();
   if (length < 0 || length == kEndMark) return end();
@@ -150,11 +146,13 @@ Status RecordFile::read_record(std::span<std::byte> data) {
 }
 
 void RecordFile::release(Disposition d) {
-  const int fd = fd_;
-  fd_ = -1;  // a fatal error while finishing must not come back here
+  const int fd = file_.fd;
+  file_.fd = -1;  // a fatal error while finishing must not come back here
   bool ok = true;
   int error = 0;
-  if (written_) {
+  // A file whose write failed lost records: no end mark may make it read
+  // as complete, and it is not tried again.
+  if (written_ && !failed_) {
     if (length_ == kBuffer) {
       ok = flush(fd);
       error = errno;
@@ -166,7 +164,7 @@ void RecordFile::release(Disposition d) {
     }
   }
   ::close(fd);
-  if (!ok) fatal(Error::write_failed, Op::write, name_, std::strerror(error));
+  if (!ok) write_failed(error);
   if (d == Disposition::remove && ::unlink(name_.c_str()) != 0) {
     fatal(Error::cannot_delete, Op::close, name_, std::strerror(errno));
   }

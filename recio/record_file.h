@@ -12,10 +12,15 @@
 #include <string_view>
 #include <type_traits>
 
+#include "file_id.h"
+#include "open_file.h"
 #include "open_mode.h"
 #include "status.h"
 
 namespace recio {
+
+template <class File>
+class FileHandle;
 
 class RecordFile {
  public:
@@ -32,17 +37,9 @@ class RecordFile {
   template <class... Items>
   void write(const Items&... items) {
     constexpr std::size_t m = (sizeof(Items) + ... + 0);
-    // A one-segment record that fits in the buffer goes straight in.
-    if constexpr (m >= 1 && m <= kSegment) {
-      if (written_ && kBuffer - length_ >= m + 2) {
-        unsigned char* to = buffer_.get() + length_;
-        to[0] = static_cast<unsigned char>(m);
-        std::size_t at = 1;
-        ((std::memcpy(to + at, &items, sizeof(Items)), at += sizeof(Items)), ...);
-        to[m + 1] = static_cast<unsigned char>(m);
-        length_ += m + 2;
-        return;
-      }
+    if (unsigned char* to = segment_room(m)) {
+      ((std::memcpy(to, &items, sizeof(Items)), to += sizeof(Items)), ...);
+      return;
     }
     std::byte data[(sizeof(Items) + ... + 0)];
     std::size_t at = 0;
@@ -52,17 +49,9 @@ class RecordFile {
   template <class... Items>
   Status read(Items&... items) {
     constexpr std::size_t m = (sizeof(Items) + ... + 0);
-    // A one-segment record of exactly this size, whole in the buffer.
-    if constexpr (m >= 1 && m <= kSegment) {
-      if (started_ && !at_end_ && !written_ && length_ - next_ >= m + 2) {
-        const unsigned char* at = buffer_.get() + next_;
-        if (at[0] == m && at[m + 1] == m) {
-          std::size_t from = 1;
-          ((std::memcpy(&items, at + from, sizeof(Items)), from += sizeof(Items)), ...);
-          next_ += m + 2;
-          return Status::ok;
-        }
-      }
+    if (const unsigned char* at = whole_segment(m)) {
+      ((std::memcpy(&items, at, sizeof(Items)), at += sizeof(Items)), ...);
+      return Status::ok;
     }
     std::byte data[(sizeof(Items) + ... + 0)];
     Status s = read_record(data);
@@ -73,7 +62,11 @@ class RecordFile {
   }
 
   std::string_view name() const { return name_; }
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.fd >= 0; }
+  // Which file it is (device and inode).
+  FileId id() const { return file_.id; }
+  // Counts the openings of this slot, so that a handle can tell its own.
+  std::uint32_t opening() const { return opening_; }
 
   static constexpr unsigned char kFileMark = 0x4B;
   static constexpr unsigned char kEndMark = 0x82;
@@ -81,26 +74,53 @@ class RecordFile {
   static constexpr std::size_t kSegment = 128;
 
  private:
-  friend RecordFile& open_records(std::string_view, OpenMode);
+  friend FileHandle<RecordFile> open_records(std::string_view, OpenMode);
   friend void close(RecordFile&, Disposition);
   friend void close_all_files();
-  void open(int fd, std::string_view name);
+  // Takes the name and the buffer before the file is opened (false when
+  // there is no memory for the buffer); then the descriptor.
+  bool prepare(std::string_view name);
+  void attach(const OpenedFile& file);
+
+  // The one-segment fast path, both ways. Where the m data bytes of a
+  // record go when it is one segment that fits in the buffer after the file
+  // mark (its length bytes written), else nullptr.
+  unsigned char* segment_room(std::size_t m) {
+    if (m < 1 || m > kSegment || !written_ || kBuffer - length_ < m + 2) return nullptr;
+    unsigned char* to = buffer_.get() + length_;
+    to[0] = to[m + 1] = static_cast<unsigned char>(m);
+    length_ += m + 2;
+    return to + 1;
+  }
+  // The m data bytes of the next record when it is one segment of exactly
+  // m bytes lying whole in the buffer (taken), else nullptr.
+  const unsigned char* whole_segment(std::size_t m) {
+    if (m < 1 || m > kSegment || !started_ || at_end_ || written_ || length_ - next_ < m + 2)
+      return nullptr;
+    const unsigned char* at = buffer_.get() + next_;
+    if (at[0] != m || at[m + 1] != m) return nullptr;
+    next_ += m + 2;
+    return at + 1;
+  }
   void release(Disposition d);
   void put(const void* bytes, std::size_t n);
   bool flush(int fd);
+  [[noreturn]] void write_failed(int error);
   bool skip(std::size_t n);
   // Next byte of the file, or -1 at its end.
   int get();
   std::size_t get_bytes(std::byte* to, std::size_t n);
 
-  int fd_ = -1;
-  std::string name_;
+  OpenedFile file_;
+  std::uint32_t opening_ = 0;
+  FileName name_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t length_ = 0;  // bytes in the buffer
   std::size_t next_ = 0;    // next byte to read
   bool started_ = false;    // reading: the file mark was tested
   bool at_end_ = false;     // reading: end-of-file status was returned
   bool written_ = false;    // a record was written since the open
+  bool failed_ = false;     // a write failed: no further write, no end mark
   bool input_eof_ = false;
 
   static constexpr std::size_t kBuffer = 1 << 16;

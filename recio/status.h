@@ -31,6 +31,7 @@ enum class Error : std::uint16_t {
   too_many_files = 6305,     // more than 61 files open at once
   cannot_delete = 6306,      // the file could not be deleted at close
   bad_file_name = 6307,      // the name holds a character no path may hold
+  no_memory = 6308,          // no memory for the file's buffer
   read_failed = 6401,        // the system refused a read
   write_failed = 6402,       // the system (or a full disk) refused a write
   reply_too_long = 6501,     // interactive console reply over 130 characters

@@ -22,6 +22,9 @@ class TextChannel {
   // Number of the record the last read returned (1 for the first), for
   // error reports; 0 when unknown.
   virtual long record_number() const { return 0; }
+  // The next read reads again the record the last read read. A channel
+  // that cannot step back (the console) ends the program.
+  virtual void step_back();
 };
 
 }  // namespace recio

@@ -1,11 +1,13 @@
+#include "text_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "files.h"
 #include "raw_io.h"
+#include "status.h"
 
 namespace recio {
 namespace {
@@ -14,24 +16,38 @@ constexpr std::size_t kCapacity = 2 * TextFile::kMaxRecord;
 
 }  // namespace
 
-void TextFile::open(int fd, std::string_view name) {
-  fd_ = fd;
+bool TextFile::prepare(std::string_view name) {
   name_.assign(name);
-  lines_.allocate(kCapacity);
-  writing_ = false;
+  return lines_.allocate(kCapacity);
+}
+
+void TextFile::attach(const OpenedFile& file) {
+  file_ = file;
+  ++opening_;
+  writing_ = failed_ = false;
   record_number_ = 0;
+}
+
+void TextFile::write_failed(int error) {
+  failed_ = true;
+  fatal(Error::write_failed, Op::write, name_, std::strerror(error));
 }
 
 Status TextFile::next_record(std::string_view& record) {
   if (writing_) return Status::end_of_file;
   const bool got = lines_.next_line(record, kMaxRecord, [this](char* to, std::size_t room) {
-    const long n = read_some(fd_, to, room);
+    const long n = read_some(file_.fd, to, room, file_.pipe);
     if (n < 0) fatal(Error::read_failed, Op::read, name_, std::strerror(errno));
     return static_cast<std::size_t>(n);
   });
   if (!got) return Status::end_of_file;
   ++record_number_;
   return Status::ok;
+}
+
+void TextFile::step_back() {
+  if (!is_open() || writing_) return;
+  if (!step_back_one()) fatal(Error::read_failed, Op::backspace, name_, std::strerror(errno));
 }
 
 // Moves back over the last line end and to the start of that record.
@@ -49,7 +65,7 @@ bool TextFile::step_back_one() {
                         ? off + 1 - static_cast<std::int64_t>(sizeof chunk)
                         : 0;
       const ssize_t got =
-          ::pread(fd_, chunk, static_cast<std::size_t>(off + 1 - chunk_start), chunk_start);
+          ::pread(file_.fd, chunk, static_cast<std::size_t>(off + 1 - chunk_start), chunk_start);
       if (got <= 0) return -1;
       chunk_end = chunk_start + got;
       if (off >= chunk_end) return -1;
@@ -71,7 +87,7 @@ bool TextFile::step_back_one() {
   if (p >= b.offset && p <= b.offset + static_cast<std::int64_t>(b.length)) {
     b.next = static_cast<std::size_t>(p - b.offset);
   } else {
-    if (::lseek(fd_, p, SEEK_SET) < 0) return false;
+    if (::lseek(file_.fd, p, SEEK_SET) < 0) return false;
     b.offset = p;
     b.length = b.next = 0;
     b.eof = false;
@@ -83,45 +99,45 @@ bool TextFile::step_back_one() {
 void TextFile::put_record(std::string_view record) {
   LineBuffer& b = lines_;
   if (!writing_) {
-    // The first write cuts the file where it stands and writes from there.
+    // The first write cuts the file where it stands and writes from there;
+    // a device or a pipe is only written to.
     const std::int64_t at = position();
-    if (::ftruncate(fd_, at) != 0 || ::lseek(fd_, at, SEEK_SET) < 0) {
-      fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
-    }
+    if (!file_.writable) reopen_for_writing(file_, name_);
+    if (file_.regular && (::ftruncate(file_.fd, at) != 0 || ::lseek(file_.fd, at, SEEK_SET) < 0))
+      write_failed(errno);
     writing_ = true;
     b.length = b.next = 0;
   }
   if (b.length + record.size() + 2 > b.capacity) {
-    if (!flush(fd_)) fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
+    if (!flush(file_.fd)) write_failed(errno);
     if (record.size() + 2 > b.capacity) {
-      if (!write_all(fd_, record.data(), record.size()) || !write_all(fd_, "\r\n", 2)) {
-        fatal(Error::write_failed, Op::write, name_, std::strerror(errno));
-      }
+      if (!write_all(file_.fd, record.data(), record.size()) || !write_all(file_.fd, "\r\n", 2))
+        write_failed(errno);
       return;
     }
   }
-  std::memcpy(b.bytes.get() + b.length, record.data(), record.size());
+  std::memcpy(b.bytes + b.length, record.data(), record.size());
   b.length += record.size();
   b.bytes[b.length++] = '\r';
   b.bytes[b.length++] = '\n';
 }
 
 bool TextFile::flush(int fd) {
-  if (!writing_ || lines_.length == 0) return true;
-  const bool ok = write_all(fd, lines_.bytes.get(), lines_.length);
+  if (!writing_ || failed_ || lines_.length == 0) return true;
+  const bool ok = write_all(fd, lines_.bytes, lines_.length);
   lines_.length = 0;
   return ok;
 }
 
 void TextFile::release(Disposition d) {
   // Marked closed first, so that a fatal error while finishing this file
-  // does not come back to it.
-  const int fd = fd_;
-  fd_ = -1;
+  // does not come back to it. A file whose write failed is not tried again.
+  const int fd = file_.fd;
+  file_.fd = -1;
   const bool flushed = flush(fd);
   const int flush_errno = errno;
   ::close(fd);
-  if (!flushed) fatal(Error::write_failed, Op::write, name_, std::strerror(flush_errno));
+  if (!flushed) write_failed(flush_errno);
   if (d == Disposition::remove && ::unlink(name_.c_str()) != 0) {
     fatal(Error::cannot_delete, Op::close, name_, std::strerror(errno));
   }

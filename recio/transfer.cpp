@@ -1,7 +1,9 @@
 #include "transfer.h"
 
+#include <cassert>
 #include <charconv>
 #include <cstring>
+#include <exception>
 
 #include "edit_input.h"
 #include "edit_output.h"
@@ -9,72 +11,6 @@
 namespace recio {
 
 using Kind = LayoutElement::Kind;
-
-namespace detail {
-
-bool Walker::step_group(const LayoutElement& e) {
-  if (e.kind == Kind::group_open) {
-    stack_[depth_++] = Frame{static_cast<std::int32_t>(pc_), e.repeat};
-    ++pc_;
-    return true;
-  }
-  if (e.kind == Kind::group_close) {
-    Frame& top = stack_[depth_ - 1];
-    if (--top.remaining > 0) {
-      pc_ = static_cast<std::size_t>(top.open) + 1;
-    } else {
-      --depth_;
-      ++pc_;
-    }
-    return true;
-  }
-  return false;
-}
-
-// Returns the field edit for the next item, or nullptr when the context
-// ended the transfer (end of file at a record boundary).
-template <class Context>
-const LayoutElement* Walker::next_field(Context& ctx) {
-  if (field_left_ > 0) {
-    --field_left_;
-    return field_;
-  }
-  const auto elements = layout_.elements();
-  while (true) {
-    if (pc_ == elements.size()) {
-      if (!layout_.has_field_edit()) return nullptr;
-      if (!ctx.new_record()) return nullptr;
-      pc_ = layout_.reversion_point();
-      depth_ = 0;
-      continue;
-    }
-    const LayoutElement& e = elements[pc_];
-    if (step_group(e)) continue;
-    ++pc_;
-    if (e.is_field()) {
-      field_ = &e;
-      field_left_ = e.repeat - 1;
-      return field_;
-    }
-    if (!ctx.control(e)) return nullptr;
-  }
-}
-
-// Carries out the control edits up to the next field edit or the end.
-template <class Context>
-void Walker::finish(Context& ctx) {
-  if (field_left_ > 0) return;
-  const auto elements = layout_.elements();
-  while (pc_ < elements.size()) {
-    const LayoutElement& e = elements[pc_];
-    if (e.is_field()) return;
-    if (step_group(e)) continue;
-    ++pc_;
-    if (!ctx.control(e)) return;
-  }
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -94,14 +30,14 @@ const char* kind_name(Kind k) {
 // ---------------------------------------------------------------- reading
 
 Reader::Reader(TextChannel& source, const RecordLayout& layout)
-    : source_(source), layout_(layout), walker_(layout), unwinding_(std::uncaught_exceptions()) {
+    : source_(source), layout_(layout), walker_(layout) {
   status_ = source_.next_record(record_);
 }
 
-// A transfer left by an exception (an end hook that throws out of a fatal
-// error) is abandoned, not finished.
+// An exception (an end hook that throws out of a fatal error) abandons the
+// transfer; a read that met the end of the file has nothing left to do.
 Reader::~Reader() {
-  if (!finished_ && std::uncaught_exceptions() == unwinding_) finish();
+  assert(finished_ || status_ == Status::end_of_file || std::uncaught_exceptions() > 0);
 }
 
 bool Reader::new_record() {
@@ -268,14 +204,9 @@ Status Reader::finish() {
 // ---------------------------------------------------------------- writing
 
 Writer::Writer(TextChannel& destination, const RecordLayout& layout)
-    : destination_(destination),
-      layout_(layout),
-      walker_(layout),
-      unwinding_(std::uncaught_exceptions()) {}
+    : destination_(destination), layout_(layout), walker_(layout) {}
 
-Writer::~Writer() {
-  if (!finished_ && std::uncaught_exceptions() == unwinding_) finish();
-}
+Writer::~Writer() { assert(finished_ || std::uncaught_exceptions() > 0); }
 
 void Writer::emit() {
   destination_.put_record(std::string_view(record_, length_));

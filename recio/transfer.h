@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string_view>
 
@@ -25,43 +24,17 @@
 #include "status.h"
 #include "text_channel.h"
 #include "text_word.h"
+#include "walker.h"
 
 namespace recio {
-
-namespace detail {
-// Walks a layout: hands out the next field edit for each item and carries
-// out the control edits met on the way through a small context.
-class Walker {
- public:
-  explicit Walker(const RecordLayout& layout) : layout_(layout) {}
-
-  template <class Context>
-  const LayoutElement* next_field(Context& ctx);
-  template <class Context>
-  void finish(Context& ctx);
-
- private:
-  struct Frame {
-    std::int32_t open;
-    std::int32_t remaining;
-  };
-  // Steps over a group edge; returns true when it was one.
-  bool step_group(const LayoutElement& e);
-
-  const RecordLayout& layout_;
-  std::size_t pc_ = 0;
-  const LayoutElement* field_ = nullptr;
-  std::int32_t field_left_ = 0;
-  Frame stack_[RecordLayout::kMaxDepth];
-  int depth_ = 0;
-};
-}  // namespace detail
 
 class Reader {
  public:
   // Starts the transfer: reads the first record.
   Reader(TextChannel& source, const RecordLayout& layout);
   Reader(TextChannel&, const RecordLayout&&) = delete;  // the layout must outlive the transfer
+  // A transfer ends only through finish(); leaving one unfinished (other
+  // than by the end of the file or an exception) is a fault of the caller.
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -92,11 +65,10 @@ class Reader {
   Status finish();
   Status status() const { return status_; }
 
-  // Context for the walker.
+ private:
+  friend class detail::Walker;
   bool control(const LayoutElement& e);
   bool new_record();
-
- private:
   const LayoutElement* field(LayoutElement::Kind kind);
   std::string_view take(int width, bool numeric);
   template <class Int>
@@ -113,13 +85,14 @@ class Reader {
   std::size_t field_start_ = 0;
   Status status_ = Status::ok;
   bool finished_ = false;
-  int unwinding_ = 0;  // exceptions in flight when the transfer began
 };
 
 class Writer {
  public:
   Writer(TextChannel& destination, const RecordLayout& layout);
   Writer(TextChannel&, const RecordLayout&&) = delete;  // the layout must outlive the transfer
+  // Nothing is written unless finish() is called; leaving a transfer
+  // unfinished (other than by an exception) is a fault of the caller.
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -150,14 +123,13 @@ class Writer {
   // written and the current record goes out.
   void finish();
 
-  // Context for the walker.
-  bool control(const LayoutElement& e);
-  bool new_record();
-
   // Longest record a write can build.
   static constexpr std::size_t kMaxRecord = 4096;
 
  private:
+  friend class detail::Walker;
+  bool control(const LayoutElement& e);
+  bool new_record();
   Writer& integer(std::int64_t v);
   Writer& real(double v, int max_digits);
   Writer& text(std::string_view v);
@@ -172,7 +144,6 @@ class Writer {
   std::size_t length_ = 0;
   int scale_ = 0;
   bool finished_ = false;
-  int unwinding_ = 0;
   char record_[kMaxRecord];
 };
 

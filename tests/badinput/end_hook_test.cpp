@@ -1,9 +1,9 @@
 // A fatal error inside a formatted transfer, with an end hook that throws
 // (as tests and fuzz targets install): the report is written once and the
-// hook's exception reaches the caller. A transfer's destructor must not
-// finish the transfer while the exception unwinds: it would meet a second
-// fatal error (the record still too long; a read from the file already
-// closed) and end the process in std::terminate.
+// hook's exception reaches the caller. The transfer left behind does no I/O
+// as it is destroyed: finishing it would meet a second fatal error (the
+// record still too long; a read from the file already closed) and end the
+// process in std::terminate.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,7 +41,7 @@ TEST(EndHookDeathTest, RecordTooLongEndsTheWriteOnce) {
   const std::string path = scratch_file("write");
   EXPECT_EXIT(run_under_throwing_hook([&] {
                 const recio::RecordLayout layout("4095X,I5,'abcde'");
-                recio::write(recio::open_text(path, recio::OpenMode::existing_or_new), layout,
+                recio::write(*recio::open_text(path, recio::OpenMode::existing_or_new), layout,
                              std::int32_t{1});
               }),
               ::testing::ExitedWithCode(0), "F6106");
@@ -54,7 +54,7 @@ TEST(EndHookDeathTest, BadFieldEndsTheReadOnce) {
   EXPECT_EXIT(run_under_throwing_hook([&] {
                 const recio::RecordLayout layout("I5,/,I5");
                 std::int32_t a = 0, b = 0;
-                recio::read(recio::open_text(path, recio::OpenMode::existing), layout, a, b);
+                recio::read(*recio::open_text(path, recio::OpenMode::existing), layout, a, b);
               }),
               ::testing::ExitedWithCode(0), "F6101");
   std::remove(path.c_str());

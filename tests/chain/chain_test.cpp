@@ -36,7 +36,7 @@ struct Region {
 // Every record of a VMT file.
 std::vector<vmtrecord::VmtRecord> records_of(const std::string& file) {
   std::vector<vmtrecord::VmtRecord> all;
-  recio::RecordFile& f = recio::open_records(file, recio::OpenMode::existing);
+  recio::RecordFile& f = *recio::open_records(file, recio::OpenMode::existing);
   vmtrecord::VmtRecord r;
   while (vmtrecord::read(f, r) == recio::Status::ok) all.push_back(r);
   recio::close(f);
@@ -101,7 +101,7 @@ TEST_P(Chain, NetinvThenEmisinv) {
   auto run = std::make_unique<emisinv::RunState>();
   {
     recio::TextFile& seasonal =
-        recio::open_text(scratch.path("seasonal"), recio::OpenMode::existing);
+        *recio::open_text(scratch.path("seasonal"), recio::OpenMode::existing);
     MemoryChannel listing;
     emisinv::read_seasonal(seasonal, listing, run->seasonal, run->flags);
     recio::close(seasonal);

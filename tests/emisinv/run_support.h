@@ -16,7 +16,7 @@ using test_support::Scratch;
 // Writes a VMT file of the records with the record file layer, as netinv does.
 inline void write_vmt_file(const Scratch& scratch, const std::string& name,
                            const std::vector<vmtrecord::VmtRecord>& records) {
-  recio::RecordFile& f = recio::open_records(scratch.path(name), recio::OpenMode::new_file);
+  recio::RecordFile& f = *recio::open_records(scratch.path(name), recio::OpenMode::new_file);
   for (const vmtrecord::VmtRecord& r : records) vmtrecord::write(f, r);
   recio::close(f);
 }

@@ -24,13 +24,13 @@ namespace {
 void run_phases(const Scratch& s, const std::string& vmt_name, LinkObserver* observer = nullptr,
                 bool link_records_only = false) {
   auto run = std::make_unique<RunState>();
-  auto& vehfact = recio::open_text(s.path("VEHFACT"), recio::OpenMode::existing);
-  auto& offnet = recio::open_text(s.path("OFFNET"), recio::OpenMode::existing);
-  auto& hourpct = recio::open_text(s.path("MHOURPCT.FAC"), recio::OpenMode::existing);
-  auto& zfact = recio::open_text(s.path("ZFACT"), recio::OpenMode::existing);
-  auto& cards = recio::open_text(s.path("TRNPLN.IN"), recio::OpenMode::existing);
-  auto& listing = recio::open_text(s.path(vmt_name + ".prt"), recio::OpenMode::new_file);
-  auto& vmt = recio::open_records(s.path(vmt_name), recio::OpenMode::new_file);
+  auto& vehfact = *recio::open_text(s.path("VEHFACT"), recio::OpenMode::existing);
+  auto& offnet = *recio::open_text(s.path("OFFNET"), recio::OpenMode::existing);
+  auto& hourpct = *recio::open_text(s.path("MHOURPCT.FAC"), recio::OpenMode::existing);
+  auto& zfact = *recio::open_text(s.path("ZFACT"), recio::OpenMode::existing);
+  auto& cards = *recio::open_text(s.path("TRNPLN.IN"), recio::OpenMode::existing);
+  auto& listing = *recio::open_text(s.path(vmt_name + ".prt"), recio::OpenMode::new_file);
+  auto& vmt = *recio::open_records(s.path(vmt_name), recio::OpenMode::new_file);
   load_factor_tables({vehfact, offnet, hourpct, zfact}, listing, run->factors);
   read_network(cards, listing, run->network, observer);
   run->counts = run_link_pass(run->network, run->factors, run->cells, listing, vmt, observer);

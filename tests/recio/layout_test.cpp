@@ -38,7 +38,7 @@ TEST(Layout, ParsesTheSystemsNotation) {
 
   const RecordLayout nested("2(I2,3(F4.1,1X)),I3");
   EXPECT_EQ(nested.reversion_point(), 0u);
-  EXPECT_EQ(nested.elements()[nested.elements()[0].partner].kind, Kind::group_close);
+  EXPECT_EQ(nested.elements()[6].kind, Kind::group_close);
 }
 
 TEST(Layout, MalformedLayoutsEndTheProgram) {

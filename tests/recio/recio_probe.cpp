@@ -43,20 +43,20 @@ int main(int argc, char** argv) {
       if (read(console(), kReply, reply) == Status::end_of_file) stop();
     } else if (verb == "newrec") {  // newrec:NAME:COUNT
       const std::size_t c = rest.find(':');
-      RecordFile& f = open_records(rest.substr(0, c), OpenMode::new_file);
+      RecordFile& f = *open_records(rest.substr(0, c), OpenMode::new_file);
       const int count = std::atoi(std::string(rest.substr(c + 1)).c_str());
       for (int r = 0; r < count; ++r) write(f, VmtRecord{1917, 7225, 123456, 2346, 8});
     } else if (verb == "readrec") {  // readrec:NAME
-      RecordFile& f = open_records(rest, OpenMode::existing);
+      RecordFile& f = *open_records(rest, OpenMode::existing);
       VmtRecord r;
       int n = 0;
       while (read(f, r) == Status::ok) ++n;
       std::fprintf(stderr, "records=%d\n", n);
     } else if (verb == "newtext") {  // newtext:NAME  (one record written, file kept open)
-      TextFile& f = open_text(rest, OpenMode::existing_or_new);
+      TextFile& f = *open_text(rest, OpenMode::existing_or_new);
       write(f, RecordLayout("' written'"));
     } else if (verb == "readint") {  // readint:NAME
-      TextFile& f = open_text(rest, OpenMode::existing);
+      TextFile& f = *open_text(rest, OpenMode::existing);
       std::int32_t v = 0;
       int n = 0;
       while (read(f, kNumber, v) == Status::ok) ++n;

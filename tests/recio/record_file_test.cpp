@@ -36,7 +36,7 @@ class RecordFileTest : public ::testing::Test {
 
   // The bytes on disk of a file holding one record of each size.
   Bytes written(const std::vector<std::size_t>& sizes) {
-    RecordFile& f = open_records(path("out"), OpenMode::new_file);
+    RecordFile& f = *open_records(path("out"), OpenMode::new_file);
     for (std::size_t size : sizes) {
       std::vector<std::byte> data(size);
       for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::byte>(i);
@@ -88,7 +88,7 @@ TEST_F(RecordFileTest, FramingOfRecordSizes) {
 }
 
 TEST_F(RecordFileTest, VmtRecordBytesAndRoundTrip) {
-  RecordFile& f = open_records(path("vmt"), OpenMode::new_file);
+  RecordFile& f = *open_records(path("vmt"), OpenMode::new_file);
   write(f, VmtRecord{1917, 7225, 123456, 2346, 8});
   write(f, VmtRecord{-1, -2, -3, -4, -5});
   close(f);
@@ -99,7 +99,7 @@ TEST_F(RecordFileTest, VmtRecordBytesAndRoundTrip) {
                           0x08, 0x00, 0x0C}));
   EXPECT_EQ(b.back(), 0x82);
 
-  RecordFile& in = open_records(path("vmt"), OpenMode::existing);
+  RecordFile& in = *open_records(path("vmt"), OpenMode::existing);
   VmtRecord r;
   ASSERT_EQ(read(in, r), Status::ok);
   const VmtFields d = decode(r);
@@ -137,7 +137,7 @@ TEST_F(RecordFileTest, ReadingEndsCleanlyOnEmptyMarkedAndCutFiles) {
   };
   for (const auto& c : cases) {
     spit(path(c.name), c.bytes);
-    RecordFile& f = open_records(path(c.name), OpenMode::existing);
+    RecordFile& f = *open_records(path(c.name), OpenMode::existing);
     VmtRecord r;
     int n = 0;
     while (read(f, r) == Status::ok) ++n;
@@ -147,12 +147,12 @@ TEST_F(RecordFileTest, ReadingEndsCleanlyOnEmptyMarkedAndCutFiles) {
 }
 
 TEST_F(RecordFileTest, LongerRecordsAreSkippedPastTheItems) {
-  RecordFile& f = open_records(path("mixed"), OpenMode::new_file);
+  RecordFile& f = *open_records(path("mixed"), OpenMode::new_file);
   std::vector<std::byte> big(300, std::byte{7});
   f.write_record(big);
   write(f, VmtRecord{1, 2, 3, 4, 5});
   close(f);
-  RecordFile& in = open_records(path("mixed"), OpenMode::existing);
+  RecordFile& in = *open_records(path("mixed"), OpenMode::existing);
   std::int32_t a = 0, b = 0;
   ASSERT_EQ(in.read(a, b), Status::ok);  // 8 of 300 bytes
   EXPECT_EQ(a, 0x07070707);
@@ -178,7 +178,7 @@ TEST_F(RecordFileTest, CorruptFilesAreFatalOnTheFirstBadRead) {
     spit(path(c.name), c.bytes);
     EXPECT_EXIT(
         {
-          RecordFile& f = open_records(path(c.name), OpenMode::existing);
+          RecordFile& f = *open_records(path(c.name), OpenMode::existing);
           VmtRecord r;
           while (read(f, r) == Status::ok) {
           }
@@ -201,6 +201,21 @@ TEST_F(RecordFileTest, FatalErrorStillWritesTheEndMark) {
   const auto back = test_support::run_child(RECIO_PROBE, {"readrec:out.vmt", "stop"}, "", dir_);
   EXPECT_EQ(back.err, "records=2\n");
   EXPECT_EQ(back.status, 0);
+}
+
+// A file whose write failed lost records: it gets no further write, so no
+// end mark follows the cut and the run has one report, not one more for
+// the same file at its close.
+TEST_F(RecordFileTest, FailedWriteLeavesTheFileCutWithOneReport) {
+  const auto r = test_support::run_child(RECIO_PROBE, {"newrec:out.vmt:6000", "stop"}, "", dir_,
+                                         false, {.file_size = 1000});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "\r\nrun-time error F6402: WRITE(out.vmt)\r\n- the disk did not accept the write (File "
+            "too large)\r\n");
+  const Bytes b = slurp(path("out.vmt"));
+  ASSERT_EQ(b.size(), 1000u);
+  EXPECT_NE(b.back(), 0x82);
 }
 
 }  // namespace

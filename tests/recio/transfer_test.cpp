@@ -39,5 +39,21 @@ TEST(Transfer, ValuesBeyondTheItemRangeAreFatal) {
   EXPECT_EXIT(read(in, RecordLayout("F5.0"), f), ::testing::ExitedWithCode(1), "F6104");
 }
 
+// A transfer ends when the caller says so, never in a destructor.
+TEST(Transfer, AnUnfinishedWriteWritesNothing) {
+  MemoryChannel out;
+  const RecordLayout i3("I3");
+  auto leave_unfinished = [&] {
+    Writer w(out, i3);
+    w(7);
+  };
+#ifdef NDEBUG
+  leave_unfinished();
+  EXPECT_TRUE(out.output.empty());
+#else
+  EXPECT_DEATH(leave_unfinished(), "finished_");
+#endif
+}
+
 }  // namespace
 }  // namespace recio

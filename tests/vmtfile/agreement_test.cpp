@@ -69,7 +69,7 @@ const std::vector<vmtrecord::VmtRecord> kRecords = {{1917, 7225, 123456, 2346, 8
 
 TEST(Agreement, ScannerReadsWhatRecioWrites) {
   const std::string path = scratch_file("written.vmt");
-  recio::RecordFile& file = recio::open_records(path, recio::OpenMode::new_file);
+  recio::RecordFile& file = *recio::open_records(path, recio::OpenMode::new_file);
   for (const auto& r : kRecords) vmtrecord::write(file, r);
   recio::close(file);
   vmtfile::Frame ending{};
@@ -91,7 +91,7 @@ TEST(Agreement, RecioReadsTheTestFilesAsTheScannerDoes) {
                                    long_record, std::string("\x4B\x82"), std::string()}) {
     const std::string path = scratch_file("read.vmt");
     std::ofstream(path, std::ios::binary) << bytes;
-    recio::RecordFile& file = recio::open_records(path, recio::OpenMode::existing);
+    recio::RecordFile& file = *recio::open_records(path, recio::OpenMode::existing);
     std::vector<vmtrecord::VmtRecord> by_recio;
     for (vmtrecord::VmtRecord r; vmtrecord::read(file, r) == recio::Status::ok;)
       by_recio.push_back(r);

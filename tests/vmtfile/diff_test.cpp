@@ -63,8 +63,6 @@ TEST(Diff, SameRecordsWhateverTheFraming) {
   }
 }
 
-#if defined(NETINV_BIN) && defined(EXAMPLE_REGION)
-
 // The example region run by netinv into `vmt`, with the control cards
 // changed by `edit`.
 void run_region(const Scratch& s, const std::string& vmt, std::string cards) {
@@ -175,7 +173,5 @@ TEST(Diff, OneLinkChangedShowsOnlyWhereThatLinkIs) {
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.out.find("The files differ."), std::string::npos);
 }
-
-#endif
 
 }  // namespace

@@ -76,7 +76,6 @@ std::int64_t hundredths(std::string_view figure) {
   return negative ? -v : v;
 }
 
-#if defined(NETINV_BIN) && defined(GENREGION_BIN)
 TEST(Exact, RegionAtTheTableLimitsSumsToItsCsv) {
   Scratch s;
   ASSERT_EQ(
@@ -115,6 +114,4 @@ TEST(Exact, RegionAtTheTableLimitsSumsToItsCsv) {
   EXPECT_NEAR(total["vehicle_hours"].get<double>(), hours, 0.005);
   EXPECT_GT(records, 1000000u) << "the region fills the tables";
 }
-#endif
-
 }  // namespace

@@ -222,7 +222,6 @@ TEST(Render, ChangeMapShowsGainsRedAndLossesBlue) {
 // Every scale and extent of the example region's map renders.
 TEST(Render, EveryScaleAndExtentOfTheExampleRegion) {
   ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
-#if defined(NETINV_BIN) && defined(EXAMPLE_REGION)
   Scratch s;
   s.copy_from(EXAMPLE_REGION);
   const auto netinv = s.run(NETINV_BIN, {}, "TRNPLN.IN\nregion.vmt\n");
@@ -237,9 +236,6 @@ TEST(Render, EveryScaleAndExtentOfTheExampleRegion) {
       EXPECT_EQ(vmtfile_test::xml_problem(s.read("map.svg")), "");
       expect_rendered_map(s);
     }
-#else
-  GTEST_SKIP() << "netinv is not part of this build";
-#endif
 }
 
 }  // namespace
