@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "code_lookup.h"
 #include "commands.h"
 #include "figures.h"
 #include "frame_scan.h"
@@ -109,6 +110,8 @@ void range_findings(Report& report, std::uint64_t number, const VmtRecord& r, co
   if (faults & bad_hour) outside("hour", "hour", f.hour, "1-24");
 }
 
+// A record the lookup finds clean needs no more; the others are decoded and
+// tested as emisinv tests them, for the findings.
 void check_fields(Report& report, std::uint64_t number, const VmtRecord& r, Findings& found) {
   const VmtFields f = decode(r);
   const unsigned faults = range_faults(f);
@@ -127,7 +130,8 @@ void check_record(Report& report, const FrameItem& item, Findings& found) {
                                                  : " (emisinv stops with a fatal error here)"));
     if (item.length < kHeadBytes) return;
   }
-  check_fields(report, item.number, record_from_bytes(item.head), found);
+  const VmtRecord r = record_from_bytes(item.head);
+  if (looked_up_faults(code_lookup(), r) != 0) check_fields(report, item.number, r, found);
 }
 
 // The findings and lines for the way the scan ended; the facts for JSON.
@@ -252,13 +256,16 @@ int run_check(const Options& options) {
   Findings found;
   nlohmann::json facts;
   facts["file_mark"] = "present";
+  const CodeLookup& codes = code_lookup();
   bool first = true;
   for (;;) {
     const unsigned char* at = nullptr;
     if (const std::size_t n = scanner.plain_run(at)) {
       const std::uint64_t first = scanner.records() - n + 1;
-      for (std::size_t i = 0; i < n; ++i)
-        check_fields(report, first + i, record_from_bytes(at + i * kPlainBytes + 1), found);
+      for (std::size_t i = 0; i < n; ++i) {
+        const VmtRecord r = record_from_bytes(at + i * kPlainBytes + 1);
+        if (looked_up_faults(codes, r) != 0) check_fields(report, first + i, r, found);
+      }
       continue;
     }
     const FrameItem& item = scanner.next();

@@ -199,9 +199,10 @@ int run_diff(const Options& options) {
   constexpr std::size_t kRun = 4096;
   bool same = true;
   VmtRecord ra, rb;
+  const CodeLookup& codes = code_lookup();
   auto pair = [&](bool more_a, bool more_b) {
-    if (more_a) sums[0].add(ra);
-    if (more_b) sums[1].add(rb);
+    if (more_a) sums[0].add(ra, codes);
+    if (more_b) sums[1].add(rb, codes);
     if (more_a != more_b || !same_record(ra, rb)) same = false;
   };
   for (;;) {

@@ -122,8 +122,9 @@ int run_map(const Options& options) {
     sums[i].by_code = false;
     TravelTables& t = sums[i];
     std::uint64_t& n = records[i];
-    if (!in[i].each([&t, &n](const VmtRecord& r) {
-          t.add(r);
+    const CodeLookup& codes = code_lookup();
+    if (!in[i].each([&t, &n, &codes](const VmtRecord& r) {
+          t.add(r, codes);
           ++n;
         }))
       return 1;

@@ -131,7 +131,8 @@ int run_summary(const Options& options) {
   VmtReader in;
   if (!in.open(options.input)) return 1;
   sums.by_cell = false;
-  if (!in.each([](const VmtRecord& r) { sums.add(r); })) return 1;
+  const CodeLookup& codes = code_lookup();
+  if (!in.each([&codes](const VmtRecord& r) { sums.add(r, codes); })) return 1;
   sums.finish();
   Output out;
   if (!open_output(out, options.output, in)) return 1;

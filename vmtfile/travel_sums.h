@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "code_lookup.h"
 #include "record_names.h"
 #include "vmt_values.h"
 
@@ -52,9 +53,6 @@ inline constexpr int kAllClasses = 0;  // slot 0 of a class row: every class
 inline constexpr int kClassSlots = kClasses + 1;
 inline constexpr int kOtherHour = kHours + 1;
 
-inline constexpr int kOtherCounty = kCounties + 1;  // a county outside 1-14
-inline constexpr int kOtherClass = kClasses + 1;    // a class outside 1-3
-
 // The sums of one file by county and class, by hour and by grid cell. The
 // pass adds each record once to the sum of its county, class and hour and
 // once to its cell (each when asked); finish() then forms the tables.
@@ -75,25 +73,23 @@ struct TravelTables {
   TravelSum all[kClassSlots];                    // every county, by class slot
   TravelSum hour[kOtherHour + 1];                // hours 1-24; kOtherHour the others
 
-  void add(const VmtRecord& r) {
-    const VmtFields f = decode(r);
+  // One record; `codes` is code_lookup().
+  void add(const VmtRecord& r, const CodeLookup& codes) {
+    const CodeEntry& code = codes.code[CodeLookup::at(r.pcodes)];
     const Travel t = Travel::of(r);
-    const bool county_ok = f.county >= 1 && f.county <= kCounties;
-    const int c = county_ok ? f.county : kOtherCounty;
-    const int k = f.fclass >= 1 && f.fclass <= kClasses ? f.fclass : kOtherClass;
-    const int h = f.hour >= 1 && f.hour <= kHours ? f.hour : kOtherHour;
-    if (by_code) fine[c][k][h].add(t);
-    if (by_cell) add_to_cell(f, t, county_ok);
+    const int h = r.ph >= 1 && r.ph <= kHours ? r.ph : kOtherHour;
+    if (by_code) fine[code.county][code.fclass][h].add(t);
+    if (by_cell) add_to_cell(codes.grid[CodeLookup::at(r.pgrid)], code.county, r.ph, t);
   }
   void finish();
 
  private:
-  void add_to_cell(const VmtFields& f, const Travel& t, bool county_ok) {
-    const bool on_grid = f.east >= 1 && f.east <= kEast && f.north >= 1 && f.north <= kNorth;
-    if (on_grid && county_ok) cell_county[f.east][f.north][f.county] += t.vmt;
-    if (cell_hour != 0 && f.hour != cell_hour) return;
+  void add_to_cell(const CellEntry& at, int county, int hour, const Travel& t) {
+    const bool on_grid = at.east != 0;
+    if (on_grid && county <= kCounties) cell_county[at.east][at.north][county] += t.vmt;
+    if (cell_hour != 0 && hour != cell_hour) return;
     if (on_grid)
-      cell[f.east][f.north].add(t);
+      cell[at.east][at.north].add(t);
     else
       outside_grid.add(t);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "test_records.h"
+#include "vmtfile/code_lookup.h"
 #include "vmtfile/colour_scale.h"
 #include "vmtfile/figures.h"
 #include "vmtfile/svg_map.h"
@@ -133,6 +134,42 @@ TEST(TravelSums, ExactVmtAndDoubleHours) {
   hours.add(vmtfile::Travel::of({101, 2211, 100, 0, 1}));
   EXPECT_EQ(hours.vmt_without_speed(), 100);
   EXPECT_EQ(vmtfile::speed_text(hours.speed()), "21.07");
+}
+
+}  // namespace
+
+namespace {
+
+// The looked-up codes and faults agree with decode() and emisinv's tests
+// for every value of each field, with the other fields in and out of range.
+TEST(CodeLookup, AgreesWithDecodeForEveryValue) {
+  const vmtfile::CodeLookup& codes = vmtfile::code_lookup();
+  const vmtfile_test::Rec bases[] = {{101, 2211, 100, 3000, 1},
+                                     {3342, 15531, 0, 250, 25},
+                                     {1917, 10211, 5, 299, 0},
+                                     {-1, -1, -7, 5501, -3},
+                                     {3341, 1131, 0, 0, 24}};
+  for (const auto& base : bases)
+    for (int v = -32768; v <= 32767; ++v) {
+      const auto value = static_cast<std::int16_t>(v);
+      for (int field = 0; field < 4; ++field) {
+        vmtfile_test::Rec r = base;
+        (field == 0 ? r.pgrid : field == 1 ? r.pcodes : field == 2 ? r.psped : r.ph) = value;
+        const vmtrecord::VmtFields f = vmtrecord::decode(r);
+        ASSERT_EQ(vmtfile::looked_up_faults(codes, r), vmtfile::range_faults(f))
+            << r.pgrid << " " << r.pcodes << " " << r.pvmt << " " << r.psped << " " << r.ph;
+        const vmtfile::CodeEntry& c = codes.code[vmtfile::CodeLookup::at(r.pcodes)];
+        const bool county_ok = f.county >= 1 && f.county <= vmtfile::kCounties;
+        const bool class_ok = f.fclass >= 1 && f.fclass <= vmtfile::kClasses;
+        ASSERT_EQ(c.county, county_ok ? f.county : vmtfile::kOtherCounty) << r.pcodes;
+        ASSERT_EQ(c.fclass, class_ok ? f.fclass : vmtfile::kOtherClass) << r.pcodes;
+        const vmtfile::CellEntry& g = codes.grid[vmtfile::CodeLookup::at(r.pgrid)];
+        const bool on_grid =
+            f.east >= 1 && f.east <= vmtfile::kEast && f.north >= 1 && f.north <= vmtfile::kNorth;
+        ASSERT_EQ(g.east, on_grid ? f.east : 0) << r.pgrid;
+        ASSERT_EQ(g.north, on_grid ? f.north : 0) << r.pgrid;
+      }
+    }
 }
 
 }  // namespace
