@@ -201,8 +201,14 @@ int run_diff(const Options& options) {
   VmtRecord ra, rb;
   const CodeLookup& codes = code_lookup();
   auto pair = [&](bool more_a, bool more_b) {
-    if (more_a) sums[0].add(ra, codes);
-    if (more_b) sums[1].add(rb, codes);
+    if (more_a) {
+      sums[0].add_to_codes(ra, codes);
+      sums[0].add_to_cells(ra, codes);
+    }
+    if (more_b) {
+      sums[1].add_to_codes(rb, codes);
+      sums[1].add_to_cells(rb, codes);
+    }
     if (more_a != more_b || !same_record(ra, rb)) same = false;
   };
   for (;;) {

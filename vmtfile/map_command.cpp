@@ -119,12 +119,11 @@ int run_map(const Options& options) {
   for (int i = 0; i < files; ++i) {
     if (!in[i].open(i == 0 ? options.input : options.second)) return 1;
     sums[i].cell_hour = options.hour;
-    sums[i].by_code = false;
     TravelTables& t = sums[i];
     std::uint64_t& n = records[i];
     const CodeLookup& codes = code_lookup();
     if (!in[i].each([&t, &n, &codes](const VmtRecord& r) {
-          t.add(r, codes);
+          t.add_to_cells(r, codes);
           ++n;
         }))
       return 1;

@@ -130,9 +130,8 @@ void write_json(Output& out, const std::string& name) {
 int run_summary(const Options& options) {
   VmtReader in;
   if (!in.open(options.input)) return 1;
-  sums.by_cell = false;
   const CodeLookup& codes = code_lookup();
-  if (!in.each([&codes](const VmtRecord& r) { sums.add(r, codes); })) return 1;
+  if (!in.each([&codes](const VmtRecord& r) { sums.add_to_codes(r, codes); })) return 1;
   sums.finish();
   Output out;
   if (!open_output(out, options.output, in)) return 1;

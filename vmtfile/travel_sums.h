@@ -54,8 +54,8 @@ inline constexpr int kClassSlots = kClasses + 1;
 inline constexpr int kOtherHour = kHours + 1;
 
 // The sums of one file by county and class, by hour and by grid cell. The
-// pass adds each record once to the sum of its county, class and hour and
-// once to its cell (each when asked); finish() then forms the tables.
+// pass adds each record once to the sum of its county, class and hour
+// and/or once to its cell; finish() then forms the tables.
 struct TravelTables {
   TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
   TravelSum cell[kEast + 1][kNorth + 1];  // records of `cell_hour` (0: every hour)
@@ -64,8 +64,6 @@ struct TravelTables {
   // mostly in (county 0 unused).
   std::int64_t cell_county[kEast + 1][kNorth + 1][kCounties + 1];
   int cell_hour = 0;
-  bool by_code = true;  // county, class and hour sums kept
-  bool by_cell = true;  // cell sums kept
 
   // Formed by finish():
   TravelSum county[kCounties + 1][kClassSlots];  // counties 1-14, by class slot
@@ -73,26 +71,26 @@ struct TravelTables {
   TravelSum all[kClassSlots];                    // every county, by class slot
   TravelSum hour[kOtherHour + 1];                // hours 1-24; kOtherHour the others
 
-  // One record; `codes` is code_lookup().
-  void add(const VmtRecord& r, const CodeLookup& codes) {
+  // One record, to the sums by county, class and hour, and to those by
+  // cell; `codes` is code_lookup().
+  void add_to_codes(const VmtRecord& r, const CodeLookup& codes) {
     const CodeEntry& code = codes.code[CodeLookup::at(r.pcodes)];
-    const Travel t = Travel::of(r);
     const int h = r.ph >= 1 && r.ph <= kHours ? r.ph : kOtherHour;
-    if (by_code) fine[code.county][code.fclass][h].add(t);
-    if (by_cell) add_to_cell(codes.grid[CodeLookup::at(r.pgrid)], code.county, r.ph, t);
+    fine[code.county][code.fclass][h].add(Travel::of(r));
   }
-  void finish();
-
- private:
-  void add_to_cell(const CellEntry& at, int county, int hour, const Travel& t) {
+  void add_to_cells(const VmtRecord& r, const CodeLookup& codes) {
+    const int county = codes.code[CodeLookup::at(r.pcodes)].county;
+    const CellEntry& at = codes.grid[CodeLookup::at(r.pgrid)];
+    const Travel t = Travel::of(r);
     const bool on_grid = at.east != 0;
     if (on_grid && county <= kCounties) cell_county[at.east][at.north][county] += t.vmt;
-    if (cell_hour != 0 && hour != cell_hour) return;
+    if (cell_hour != 0 && r.ph != cell_hour) return;
     if (on_grid)
       cell[at.east][at.north].add(t);
     else
       outside_grid.add(t);
   }
+  void finish();
 };
 
 inline void add(TravelSum& to, const TravelSum& s) {
