@@ -66,6 +66,30 @@ void load_emission_factors(const FactorFiles& files, EmissionFactors& factors) {
   for (int c = 1; c <= kClasses; ++c) load_block(files, c, factors);
 }
 
+namespace {
+
+// The missing factors of one row of a page, each listed and flagged.
+void list_missing_in_row(recio::TextChannel& out, const EmissionFactors& factors, std::int32_t s,
+                         int a, int c, RunFlags& flags) {
+  for (std::int32_t p = 1; p <= kPollutants; ++p) {
+    const float f = factors.gpm[s][p][a][c];
+    if (f == 0.0f) {
+      flags.factor_error = true;
+      recio::write(out, kMissing, s, p, f);
+    }
+  }
+}
+
+}  // namespace
+
+void list_missing_factors(recio::TextChannel& out, const EmissionFactors& factors,
+                          RunFlags& flags) {
+  for (int a = 1; a <= kAreas; ++a)
+    for (int c = 1; c <= kClasses; ++c)
+      for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s)
+        list_missing_in_row(out, factors, s, a, c, flags);
+}
+
 void print_emission_factors(recio::TextChannel& out, const EmissionFactors& factors,
                             RunFlags& flags) {
   for (int a = 1; a <= kAreas; ++a) {
@@ -74,13 +98,7 @@ void print_emission_factors(recio::TextChannel& out, const EmissionFactors& fact
       for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s) {
         recio::write(out, kRow, s, factors.gpm[s][1][a][c], factors.gpm[s][2][a][c],
                      factors.gpm[s][3][a][c]);
-        for (std::int32_t p = 1; p <= kPollutants; ++p) {
-          const float f = factors.gpm[s][p][a][c];
-          if (f == 0.0f) {
-            flags.factor_error = true;
-            recio::write(out, kMissing, s, p, f);
-          }
-        }
+        list_missing_in_row(out, factors, s, a, c, flags);
       }
     }
   }

@@ -40,6 +40,9 @@ void load_emission_factors(const FactorFiles& files, EmissionFactors& factors);
 void print_emission_factors(recio::TextChannel& out, const EmissionFactors& factors,
                             RunFlags& flags);
 
+// The missing-factor lines and flag of the pages, without the pages.
+void list_missing_factors(recio::TextChannel& out, const EmissionFactors& factors, RunFlags& flags);
+
 // With the factor error flag set: the closing listing line and the stop
 // with return code 13; the VMT file is never read.
 void stop_on_factor_errors(recio::TextChannel& out, const RunFlags& flags);

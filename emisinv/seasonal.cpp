@@ -32,7 +32,7 @@ SeasonalFactors::SeasonalFactors() {
     for (float& f : row) f = 1.0f;
 }
 
-void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
+void load_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
                    RunFlags& flags) {
   for (;;) {
     std::int32_t county = 0;
@@ -49,11 +49,19 @@ void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFact
     for (std::int32_t j = 1; j <= kClasses; ++j)
       check(out, county, j, seasonal.factor[county][j], flags);
   }
+}
 
+void print_seasonal(recio::TextChannel& out, const SeasonalFactors& seasonal) {
   recio::write(out, kHeading);
   for (int k = 1; k <= kCounties; ++k)
     recio::write(out, kRow, kCountyLabel[k], seasonal.factor[k][1], seasonal.factor[k][2],
                  seasonal.factor[k][3]);
+}
+
+void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
+                   RunFlags& flags) {
+  load_seasonal(in, out, seasonal, flags);
+  print_seasonal(out, seasonal);
 }
 
 }  // namespace emisinv

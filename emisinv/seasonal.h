@@ -24,4 +24,10 @@ struct SeasonalFactors {
 void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
                    RunFlags& flags);
 
+// The two halves of the above: the reading with its lines for what is bad,
+// and the table.
+void load_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
+                   RunFlags& flags);
+void print_seasonal(recio::TextChannel& out, const SeasonalFactors& seasonal);
+
 }  // namespace emisinv

@@ -1,0 +1,31 @@
+// The coordinate reference system a user names for the grid (--crs): its
+// WKT from PROJ, the CF grid-mapping parameters when CF names its
+// projection, and the latitude and longitude of every cell centre.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inventory/grid_sums.h"
+
+namespace inventory {
+
+struct GridCrs {
+  std::string name;         // PROJ's name of the CRS
+  std::string crs_wkt;      // WKT2 (2019)
+  std::string spatial_ref;  // WKT1 as GDAL writes it
+  // CF grid_mapping_name and its parameters; empty when CF has no name for
+  // the projection (the WKT still says everything).
+  std::string grid_mapping_name;
+  std::vector<std::pair<std::string, double>> parameters;
+  double lat[kGridY][kGridX];  // degrees north of each cell centre
+  double lon[kGridY][kGridX];  // degrees east
+};
+
+// The grid's coordinates are kilometres in `definition` (an EPSG code, a
+// PROJ string or WKT; a projected CRS). False, with the reason, when PROJ
+// cannot make it or it is not projected.
+bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why);
+
+}  // namespace inventory

@@ -1,0 +1,27 @@
+// The grid file: the sums as netCDF-4 (classic model), deflated and chunked
+// by hour, described by the CF conventions.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inventory/grid_crs.h"
+#include "inventory/grid_sums.h"
+
+namespace inventory {
+
+struct GridFile {
+  const GridSums* sums = nullptr;
+  bool by_class = false;         // the *_by_class variables too
+  std::string date;              // YYYY-MM-DD: real times; empty: hours of the day
+  const GridCrs* crs = nullptr;  // the crs variable, lat and lon; none when null
+  // Global attributes after Conventions, in order.
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// Writes the whole file at `path` (created, replacing any file there).
+// False, with the reason, when netCDF fails.
+bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why);
+
+}  // namespace inventory
