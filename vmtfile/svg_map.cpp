@@ -327,7 +327,7 @@ void write_svg_map(Output& out, const MapGrid& grid, const MapText& text, const 
           "<title>E %d, N %d: %s</title></rect>\n",
           f.x(e), f.y(n), f.cell, f.cell,
           hex_colour(colour_at(palette, place.place(grid.value[e][n]))).data(), e, n,
-          grid.label[e][n]);
+          grid.label[e][n][0] != '\0' ? grid.label[e][n] : number(grid.value[e][n], 2).c_str());
     }
   out.put("</g>\n");
 

@@ -19,7 +19,7 @@ struct MapGrid {
   bool drawn[kEast + 1][kNorth + 1] = {};      // the cell is coloured
   bool occupied[kEast + 1][kNorth + 1] = {};   // the cell has records (for --extent data)
   int county[kEast + 1][kNorth + 1] = {};      // the cell's main county, 0 none
-  char label[kEast + 1][kNorth + 1][32] = {};  // the cell's figure, as shown on hover
+  char label[kEast + 1][kNorth + 1][32] = {};  // the cell's figure on hover; empty: the value
 };
 
 struct MapText {
@@ -29,7 +29,7 @@ struct MapText {
 };
 
 struct MapStyle {
-  Scale scale = Scale::quantile;
+  Scale scale = Scale::linear;
   Extent extent = Extent::full;
   bool diverging = false;  // changes: a scale centred on 0
   bool from_zero = true;   // a linear sequential scale starts at 0 (else at the lowest cell)
@@ -39,7 +39,8 @@ struct MapStyle {
 inline constexpr int kMapWidth = 740;
 inline constexpr int kMapHeight = 780;
 
-void write_svg_map(Output& out, const MapGrid& grid, const MapText& text, const MapStyle& style);
+void write_svg_map(Output& out, const MapGrid& grid, const MapText& text,
+                   const MapStyle& style = {});
 
 // Text made safe for XML character data and attribute values: markup
 // characters escaped, control characters and bytes that are not UTF-8
