@@ -4,14 +4,14 @@
 
 namespace vmtfile {
 
-Rgb colour_at(double t) {
-  if (!(t > 0.0)) return kScale.front();  // also catches NaN
-  if (t >= 1.0) return kScale.back();
-  const double at = t * static_cast<double>(kScale.size() - 1);
+Rgb colour_at(const Palette& palette, double t) {
+  if (!(t > 0.0)) return palette.front();  // also catches NaN
+  if (t >= 1.0) return palette.back();
+  const double at = t * static_cast<double>(palette.size() - 1);
   const std::size_t i = static_cast<std::size_t>(at);
   const double f = at - static_cast<double>(i);
-  const Rgb a = kScale[i];
-  const Rgb b = kScale[i + 1];
+  const Rgb a = palette[i];
+  const Rgb b = palette[i + 1];
   auto mix = [f](unsigned char x, unsigned char y) {
     return static_cast<unsigned char>(std::lround(x + (y - x) * f));
   };

@@ -1,6 +1,10 @@
 // The input file as a byte source for the scanner, and a buffered output
-// (a named file or standard output) that remembers any failed write.
+// (a named file or standard output) that remembers any failed write. A
+// named output is written to a temporary file beside it and renamed into
+// place only when complete, so a failed run never destroys what was there.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +13,16 @@
 #include "frame_scan.h"
 
 namespace vmtfile {
+
+// Which file a path or descriptor is, whatever its name.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+  bool operator==(const FileIdentity& o) const {
+    return known && o.known && device == o.device && inode == o.inode;
+  }
+};
 
 class InputFile final : public ByteSource {
  public:
@@ -22,9 +36,12 @@ class InputFile final : public ByteSource {
   long read(std::span<unsigned char> to) override;
   // The system's reason for the last failed read.
   const std::string& error() const { return error_; }
+  // The open file, as the system knows it.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  FileIdentity identity_;
   std::string error_;
 };
 
@@ -33,10 +50,12 @@ class Output {
   Output() = default;
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  ~Output();
+  ~Output();  // an unfinished output is discarded
 
-  // An empty path means standard output. False, with the reason, when the
-  // file cannot be created.
+  // An empty path means standard output. A path naming a device or a pipe
+  // is written in place; any other gets a temporary file beside it (beside
+  // the file a symbolic link names). False, with the reason, when that
+  // cannot be created.
   bool open(const std::string& path, std::string& why);
   void put(std::string_view text);
   void put(char c) {
@@ -51,25 +70,31 @@ class Output {
   }
   void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
-  // Writes out and closes; false, with the reason, when any write failed.
+  // Writes out, closes and renames the temporary file into place; false,
+  // with the reason, when any of it failed (the temporary file is removed).
   bool finish(std::string& why);
-  // After a failure: closes and removes a named output file (a plain file).
+  // Drops the output: a temporary file is removed, the target left as it was.
   void discard();
   const std::string& path() const { return path_; }
 
  private:
   void drain();
+  void fail(int error);
 
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  int fd_ = -1;
+  std::string path_;       // as given
+  std::string target_;     // the file that is replaced
+  std::string temporary_;  // empty when written in place
   std::string error_;
   bool failed_ = false;
-  bool removable_ = false;
   std::size_t used_ = 0;
   char buffer_[1 << 16];
 };
 
-// True when `output` names the same existing file as `input`.
-bool same_file(const std::string& input, const std::string& output);
+// The identity of the file at `path` (a symbolic link followed); unknown
+// when there is none.
+FileIdentity identity_of(const std::string& path);
+// The identity of what standard output writes to.
+FileIdentity standard_output_identity();
 
 }  // namespace vmtfile

@@ -40,6 +40,8 @@ inline constexpr unsigned char kContinued = recio::RecordFile::kContinued;
 inline constexpr std::size_t kSegment = recio::RecordFile::kSegment;
 // Bytes of a record kept for decoding: one VMT record.
 inline constexpr std::size_t kHeadBytes = vmtrecord::kVmtRecordBytes;
+// A usual record on disk: its length byte, 12 data bytes, the length again.
+inline constexpr std::size_t kPlainBytes = kHeadBytes + 2;
 
 enum class Frame : std::uint8_t {
   record,  // one whole record
@@ -76,6 +78,37 @@ class FrameScanner {
 
   // The next record, or the way the file ends.
   const FrameItem& next();
+
+  // The usual record (one segment of exactly 12 bytes, wholly in the
+  // buffer) taken in one step: its 12 bytes, valid until the next call;
+  // nullptr when the next record is any other, and then next() reads it.
+  // Records read either way are numbered alike; the FrameItem is not filled.
+  const unsigned char* next_plain() {
+    const unsigned char* at = nullptr;
+    return plain_run(at, 1) == 1 ? at + 1 : nullptr;
+  }
+  // Up to `most` usual records one after another in the buffer, read in one
+  // step: how many, the first at `at` (its length byte), each taking
+  // kPlainBytes; valid until the next call.
+  std::size_t plain_run(const unsigned char*& at, std::size_t most = SIZE_MAX) {
+    if (!started_ || ended_) return 0;
+    const unsigned char* const first = buffer_ + next_;
+    const unsigned char* p = first;
+    const unsigned char* const end = buffer_ + length_;
+    std::size_t n = 0;
+    while (n < most && end - p >= static_cast<std::ptrdiff_t>(kPlainBytes) && p[0] == kHeadBytes &&
+           p[kPlainBytes - 1] == kHeadBytes) {
+      p += kPlainBytes;
+      ++n;
+    }
+    at = first;
+    next_ += n * kPlainBytes;
+    offset_ += n * kPlainBytes;
+    records_ += n;
+    return n;
+  }
+  // Whole records so far.
+  std::uint64_t records() const { return records_; }
 
  private:
   // Next byte, or -1 at the end of the input (or after a failed read).

@@ -1,53 +1,82 @@
 // vmtfile map: the grid's daily (or one hour's) VMT or average speed as an
-// SVG picture.
+// SVG picture; with --diff, the change from file A to file B on a scale
+// centred on 0.
+#include <cstdio>
+#include <cstring>
+
 #include "commands.h"
-#include "file_io.h"
-#include "record_pass.h"
+#include "figures.h"
 #include "svg_map.h"
+#include "travel_sums.h"
+#include "vmt_reader.h"
 
 namespace vmtfile {
 
 namespace {
 
-struct CellSums {
-  double vmt[kEast + 1][kNorth + 1];
-  double hours[kEast + 1][kNorth + 1];
-  std::uint64_t records = 0;       // records that enter the map
-  std::uint64_t outside_grid = 0;  // records of the hour outside the 33 x 41 grid
-};
-
-CellSums cells;
+TravelTables sums[2];
+std::uint64_t records[2];  // of each file
 MapGrid grid;
 
-class CellSumming final : public RecordVisitor {
- public:
-  explicit CellSumming(int hour) : hour_(hour) {}
+void set_label(int e, int n, const std::string& text) {
+  std::snprintf(grid.label[e][n], sizeof grid.label[e][n], "%s", text.c_str());
+}
 
-  void record(std::uint64_t, const vmtrecord::VmtRecord&, const vmtrecord::VmtFields& f) override {
-    if (hour_ != 0 && f.hour != hour_) return;
-    if (f.east < 1 || f.east > kEast || f.north < 1 || f.north > kNorth) {
-      ++cells.outside_grid;
-      return;
+// The main county of each cell, from the records of both files.
+void fill_counties(int files) {
+  static TravelTables both;  // only its cell_county part is used
+  for (int e = 1; e <= kEast; ++e)
+    for (int n = 1; n <= kNorth; ++n) {
+      for (int c = 1; c <= kCounties; ++c) {
+        both.cell_county[e][n][c] = 0;
+        for (int i = 0; i < files; ++i) both.cell_county[e][n][c] += sums[i].cell_county[e][n][c];
+      }
+      grid.county[e][n] = main_county(both, e, n);
     }
-    ++cells.records;
-    cells.vmt[f.east][f.north] += f.vmt;
-    if (f.speed > 0.0f) cells.hours[f.east][f.north] += f.vmt / f.speed;
-  }
-
- private:
-  int hour_;
-};
+}
 
 // A cell has travel when its VMT is above 0; its speed needs vehicle-hours.
 int fill_grid(Measure what) {
   int drawn = 0;
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
-      const double vmt = cells.vmt[e][n];
-      const double hours = cells.hours[e][n];
-      if (!(vmt > 0.0) || (what == Measure::speed && !(hours > 0.0))) continue;
+      const TravelSum& s = sums[0].cell[e][n];
+      grid.occupied[e][n] = s.records > 0;
+      if (s.vmt <= 0 || (what == Measure::speed && !s.has_speed())) continue;
       grid.drawn[e][n] = true;
-      grid.value[e][n] = what == Measure::vmt ? vmt : vmt / hours;
+      if (what == Measure::vmt) {
+        grid.value[e][n] = static_cast<double>(s.vmt) / 100.0;
+        set_label(e, n, hundredths_text(s.vmt) + " vehicle-miles");
+      } else {
+        grid.value[e][n] = s.speed();
+        set_label(e, n, speed_text(s.speed()) + " mph");
+      }
+      ++drawn;
+    }
+  return drawn;
+}
+
+// The change from A to B in each cell with records in either (VMT), or in
+// each cell with a speed in both (speed).
+int fill_change(Measure what) {
+  int drawn = 0;
+  for (int e = 1; e <= kEast; ++e)
+    for (int n = 1; n <= kNorth; ++n) {
+      const TravelSum& a = sums[0].cell[e][n];
+      const TravelSum& b = sums[1].cell[e][n];
+      grid.occupied[e][n] = a.records > 0 || b.records > 0;
+      if (what == Measure::vmt) {
+        if (!grid.occupied[e][n]) continue;
+        const std::int64_t change = b.vmt - a.vmt;
+        grid.value[e][n] = static_cast<double>(change) / 100.0;
+        set_label(e, n, (change > 0 ? "+" : "") + hundredths_text(change) + " vehicle-miles");
+      } else {
+        if (!a.has_speed() || !b.has_speed()) continue;
+        const double change = b.speed() - a.speed();
+        grid.value[e][n] = change;
+        set_label(e, n, (change > 0 ? "+" : "") + speed_text(change) + " mph");
+      }
+      grid.drawn[e][n] = true;
       ++drawn;
     }
   return drawn;
@@ -57,33 +86,60 @@ MapText describe_map(const Options& options, int drawn) {
   MapText text;
   const std::string when =
       options.hour == 0 ? std::string("daily") : "hour " + std::to_string(options.hour);
-  if (options.what == Measure::vmt) {
-    text.title = "VMT by grid cell, " + when + ": " + options.input;
-    text.unit = "vehicle-miles";
+  const bool vmt = options.what == Measure::vmt;
+  if (options.diff) {
+    text.title = std::string(vmt ? "Change in VMT" : "Change in average speed") +
+                 " by grid cell, " + when + ": " + options.input + " to " + options.second;
+    text.unit = vmt ? "vehicle-miles, B - A" : "mph, B - A";
+    text.subtitle = std::to_string(drawn) + " cells; A " + std::to_string(records[0]) +
+                    " records, B " + std::to_string(records[1]);
   } else {
-    text.title = "Average speed by grid cell, " + when + ": " + options.input;
-    text.unit = "mph";
-    text.from_zero = false;
+    text.title = std::string(vmt ? "VMT" : "Average speed") + " by grid cell, " + when + ": " +
+                 options.input;
+    text.unit = vmt ? "vehicle-miles" : "mph";
+    std::uint64_t records = 0;
+    for (int e = 1; e <= kEast; ++e)
+      for (int n = 1; n <= kNorth; ++n) records += sums[0].cell[e][n].records;
+    text.subtitle =
+        std::to_string(drawn) + " cells with travel from " + std::to_string(records) + " records";
   }
-  text.subtitle = std::to_string(drawn) + " cells with travel from " +
-                  std::to_string(cells.records) + " records";
-  if (options.what == Measure::speed) text.subtitle += "; speed = VMT / vehicle-hours";
-  if (cells.outside_grid > 0)
-    text.subtitle +=
-        "; " + std::to_string(cells.outside_grid) + " records outside the 33 x 41 grid not shown";
+  if (!vmt) text.subtitle += "; speed = VMT / vehicle-hours";
+  std::uint64_t outside = 0;
+  for (const TravelTables& t : sums) outside += t.outside_grid.records;
+  if (outside > 0)
+    text.subtitle += "; " + std::to_string(outside) + " records outside the 33 x 41 grid not shown";
   return text;
 }
 
 }  // namespace
 
 int run_map(const Options& options) {
-  CellSumming summing(options.hour);
-  if (read_vmt_file(options.input, summing) != 0) return 1;
-  const int drawn = fill_grid(options.what);
+  const int files = options.diff ? 2 : 1;
+  VmtReader in[2];
+  for (int i = 0; i < files; ++i) {
+    if (!in[i].open(i == 0 ? options.input : options.second)) return 1;
+    sums[i].cell_hour = options.hour;
+    TravelTables& t = sums[i];
+    std::uint64_t& n = records[i];
+    const CodeLookup& codes = code_lookup();
+    if (!in[i].each([&t, &n, &codes](const VmtRecord& r) {
+          t.add_to_cells(r, codes);
+          ++n;
+        }))
+      return 1;
+    sums[i].finish();
+  }
+  fill_counties(files);
+  const int drawn = options.diff ? fill_change(options.what) : fill_grid(options.what);
+  MapStyle style;
+  style.scale = options.scale;
+  style.extent = options.extent;
+  style.diverging = options.diff;
+  style.from_zero = options.what == Measure::vmt;
   Output out;
-  if (!open_output(out, options.input, options.output)) return 1;
-  write_svg_map(out, grid, describe_map(options, drawn));
-  return finish_output(out, options.output) ? 0 : 1;
+  if (!open_output(out, options.output, in[0], options.diff ? &in[1] : nullptr)) return 1;
+  write_svg_map(out, grid, describe_map(options, drawn), style);
+  return finish_output(out) ? 0 : 1;
 }
 
 }  // namespace vmtfile

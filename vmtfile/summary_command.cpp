@@ -1,116 +1,147 @@
 // vmtfile summary: VMT, vehicle-hours and average speed by county and
-// functional class over the whole day, and by hour of the day.
+// functional class over the whole day, and by hour of the day, as text, CSV
+// or JSON. Every figure comes from the stored integers (travel_sums.h).
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "file_io.h"
-#include "record_pass.h"
-#include "vmt_values.h"
+#include "figures.h"
+#include "travel_json.h"
+#include "travel_sums.h"
+#include "vmt_reader.h"
 
 namespace vmtfile {
 
 namespace {
 
-struct Sum {
-  double vmt = 0.0;
-  double hours = 0.0;
-  std::uint64_t records = 0;
-
-  void add(float vmt_in, float speed) {
-    vmt += vmt_in;
-    // A record without a positive speed has no travel time to add.
-    if (speed > 0.0f) hours += vmt_in / speed;
-    ++records;
-  }
-};
-
-// Slot 0 of each class row is the total over the classes; class slots 1-3.
-constexpr int kAllClasses = 0;
-constexpr int kClassSlots = kClasses + 1;
-constexpr int kOtherHour = kHours + 1;
-
-struct Sums {
-  Sum county[kCounties + 1][kClassSlots];  // counties 1-14
-  Sum other;                               // county or class out of range
-  Sum all[kClassSlots];                    // every county, by class
-  Sum hour[kHours + 2];                    // hours 1-24, slot 25 the others
-};
-
-Sums sums;
-
-class Summing final : public RecordVisitor {
- public:
-  void record(std::uint64_t, const vmtrecord::VmtRecord&, const vmtrecord::VmtFields& f) override {
-    const bool county_ok = f.county >= 1 && f.county <= kCounties;
-    const bool class_ok = f.fclass >= 1 && f.fclass <= kClasses;
-    if (county_ok && class_ok) {
-      sums.county[f.county][f.fclass].add(f.vmt, f.speed);
-      sums.county[f.county][kAllClasses].add(f.vmt, f.speed);
-    } else {
-      sums.other.add(f.vmt, f.speed);
-    }
-    if (class_ok) sums.all[f.fclass].add(f.vmt, f.speed);
-    sums.all[kAllClasses].add(f.vmt, f.speed);
-    const int h = f.hour >= 1 && f.hour <= kHours ? f.hour : kOtherHour;
-    sums.hour[h].add(f.vmt, f.speed);
-  }
-};
+TravelTables sums;
 
 const char* const kClassNames[kClassSlots] = {"all", "freeway", "arterial", "local"};
 
-void put_line(Output& out, const char* label, const char* sub, const Sum& s) {
-  char text[160];
-  char speed[24] = "-";
-  if (s.hours != 0.0) std::snprintf(speed, sizeof speed, "%.2f", s.vmt / s.hours);
-  std::snprintf(text, sizeof text, "%6s  %-8s  %10llu  %16.2f  %14.2f  %9s\n", label, sub,
-                static_cast<unsigned long long>(s.records), s.vmt, s.hours, speed);
+// --- text
+
+void text_line(Output& out, const std::string& label, const char* sub, const TravelSum& s) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%6s  %-8s  %10llu  %16s  %16s  %9s  %17s\n", label.c_str(), sub,
+                static_cast<unsigned long long>(s.records), hundredths_text(s.vmt).c_str(),
+                hours_text(s.hours).c_str(), s.has_speed() ? speed_text(s.speed()).c_str() : "-",
+                hundredths_text(s.vmt_without_speed()).c_str());
   out.put(text);
 }
 
-void write_summary(Output& out, const std::string& name) {
+void text_head(Output& out, const char* first, const char* second) {
+  char head[200];
+  std::snprintf(head, sizeof head, "%6s  %-8s  %10s  %16s  %16s  %9s  %17s\n", first, second,
+                "records", "VMT", "vehicle-hours", "avg speed", "VMT without speed");
+  out.put(head);
+}
+
+void write_text(Output& out, const std::string& name) {
   out.put("VMT file: " + name + "\n");
   out.put("records: " + std::to_string(sums.all[kAllClasses].records) + "\n");
   out.put("\nDaily VMT, vehicle-hours and average speed by county and functional class\n\n");
-  char head[160];
-  std::snprintf(head, sizeof head, "%6s  %-8s  %10s  %16s  %14s  %9s\n", "county", "class",
-                "records", "VMT", "vehicle-hours", "avg speed");
-  out.put(head);
+  text_head(out, "county", "class");
   for (int c = 1; c <= kCounties; ++c) {
     if (sums.county[c][kAllClasses].records == 0) continue;
-    const std::string label = std::to_string(c);
     for (int k = 1; k <= kClasses; ++k)
-      put_line(out, label.c_str(), kClassNames[k], sums.county[c][k]);
-    put_line(out, label.c_str(), "all", sums.county[c][kAllClasses]);
+      text_line(out, std::to_string(c), kClassNames[k], sums.county[c][k]);
+    text_line(out, std::to_string(c), "all", sums.county[c][kAllClasses]);
   }
-  if (sums.other.records > 0) put_line(out, "other", "-", sums.other);
-  for (int k = 1; k <= kClasses; ++k) put_line(out, "all", kClassNames[k], sums.all[k]);
-  put_line(out, "all", "all", sums.all[kAllClasses]);
+  if (sums.other.records > 0) text_line(out, "other", "-", sums.other);
+  for (int k = 1; k <= kClasses; ++k) text_line(out, "all", kClassNames[k], sums.all[k]);
+  text_line(out, "all", "all", sums.all[kAllClasses]);
   if (sums.other.records > 0)
     out.put("\n(\"other\": records whose county is outside 1-14 or class outside 1-3)\n");
 
   out.put("\nVMT, vehicle-hours and average speed by hour of the day\n\n");
-  std::snprintf(head, sizeof head, "%6s  %-8s  %10s  %16s  %14s  %9s\n", "hour", "", "records",
-                "VMT", "vehicle-hours", "avg speed");
-  out.put(head);
-  for (int h = 1; h <= kHours; ++h) put_line(out, std::to_string(h).c_str(), "", sums.hour[h]);
-  if (sums.hour[kOtherHour].records > 0) put_line(out, "other", "", sums.hour[kOtherHour]);
-  put_line(out, "all", "", sums.all[kAllClasses]);
+  text_head(out, "hour", "");
+  for (int h = 1; h <= kHours; ++h) text_line(out, std::to_string(h), "", sums.hour[h]);
+  if (sums.hour[kOtherHour].records > 0) text_line(out, "other", "", sums.hour[kOtherHour]);
+  text_line(out, "all", "", sums.all[kAllClasses]);
   if (sums.hour[kOtherHour].records > 0)
     out.put("\n(\"other\": records whose hour is outside 1-24)\n");
   out.put(
-      "\nVehicle-hours are VMT / speed for records with a speed above 0; average speed is\n"
-      "VMT / vehicle-hours.\n");
+      "\nVMT is the exact sum of the stored hundredths. Vehicle-hours are VMT / speed of\n"
+      "each record with a speed above 0; average speed is the VMT of those records over\n"
+      "their vehicle-hours; the VMT of records without a speed above 0 is shown apart.\n");
+}
+
+// --- CSV
+
+void csv_line(Output& out, const char* table, const std::string& county, const char* fclass,
+              const std::string& hour, const TravelSum& s) {
+  out.put(std::string(table) + "," + county + "," + fclass + "," + hour + "," +
+          std::to_string(s.records) + "," + hundredths_text(s.vmt) + "," + hours_text(s.hours) +
+          "," + (s.has_speed() ? speed_text(s.speed()) : "") + "," +
+          hundredths_text(s.vmt_without_speed()) + "\r\n");
+}
+
+void write_csv(Output& out) {
+  out.put("table,county,class,hour,records,vmt,vehicle_hours,average_speed,vmt_without_speed\r\n");
+  for (int c = 1; c <= kCounties; ++c) {
+    if (sums.county[c][kAllClasses].records == 0) continue;
+    for (int k = 0; k <= kClasses; ++k)
+      csv_line(out, "county_class", std::to_string(c), kClassNames[k], "", sums.county[c][k]);
+  }
+  if (sums.other.records > 0) csv_line(out, "county_class", "other", "other", "", sums.other);
+  for (int k = 0; k <= kClasses; ++k)
+    csv_line(out, "county_class", "all", kClassNames[k], "", sums.all[k]);
+  for (int h = 1; h <= kHours; ++h) csv_line(out, "hour", "", "", std::to_string(h), sums.hour[h]);
+  if (sums.hour[kOtherHour].records > 0)
+    csv_line(out, "hour", "", "", "other", sums.hour[kOtherHour]);
+  csv_line(out, "hour", "", "", "all", sums.all[kAllClasses]);
+}
+
+// --- JSON
+
+nlohmann::json classes_json(const TravelSum (&row)[kClassSlots]) {
+  nlohmann::json j;
+  for (int k = 0; k <= kClasses; ++k) j[kClassNames[k]] = travel_json(row[k]);
+  return j;
+}
+
+void write_json(Output& out, const std::string& name) {
+  nlohmann::json j;
+  j["file"] = name;
+  j["records"] = sums.all[kAllClasses].records;
+  j["counties"] = nlohmann::json::array();
+  for (int c = 1; c <= kCounties; ++c) {
+    if (sums.county[c][kAllClasses].records == 0) continue;
+    nlohmann::json row = classes_json(sums.county[c]);
+    row["county"] = c;
+    j["counties"].push_back(row);
+  }
+  j["other_counties"] = travel_json(sums.other);
+  j["all_counties"] = classes_json(sums.all);
+  j["hours"] = nlohmann::json::array();
+  for (int h = 1; h <= kHours; ++h) {
+    nlohmann::json row = travel_json(sums.hour[h]);
+    row["hour"] = h;
+    j["hours"].push_back(row);
+  }
+  j["other_hours"] = travel_json(sums.hour[kOtherHour]);
+  j["total"] = travel_json(sums.all[kAllClasses]);
+  out.put(json_text(j, 2));
+  out.put('\n');
 }
 
 }  // namespace
 
 int run_summary(const Options& options) {
-  Summing summing;
-  if (read_vmt_file(options.input, summing) != 0) return 1;
+  VmtReader in;
+  if (!in.open(options.input)) return 1;
+  const CodeLookup& codes = code_lookup();
+  if (!in.each([&codes](const VmtRecord& r) { sums.add_to_codes(r, codes); })) return 1;
+  sums.finish();
   Output out;
-  if (!open_output(out, options.input, options.output)) return 1;
-  write_summary(out, options.input);
-  return finish_output(out, options.output) ? 0 : 1;
+  if (!open_output(out, options.output, in)) return 1;
+  if (options.format == Format::csv)
+    write_csv(out);
+  else if (options.format == Format::json)
+    write_json(out, options.input);
+  else
+    write_text(out, options.input);
+  return finish_output(out) ? 0 : 1;
 }
 
 }  // namespace vmtfile

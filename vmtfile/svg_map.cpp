@@ -1,6 +1,7 @@
 #include "svg_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "colour_scale.h"
@@ -9,15 +10,17 @@ namespace vmtfile {
 
 namespace {
 
-constexpr int kCell = 16;
-constexpr int kLeft = 60;  // room for the north labels and axis title
-constexpr int kTop = 70;   // room for the title and subtitle
+constexpr int kCell = 16;     // a cell of the whole grid
+constexpr int kMaxCell = 40;  // a cell of a small part of it
+constexpr int kLeft = 60;     // room for the north labels and axis title
+constexpr int kTop = 70;      // room for the title and subtitle
 constexpr int kGridWidth = kEast * kCell;
 constexpr int kGridHeight = kNorth * kCell;
 constexpr int kLegendX = kLeft + kGridWidth + 36;
 constexpr int kLegendY = kTop + 20;
 constexpr int kLegendHeight = 320;
 constexpr int kTicks = 5;
+constexpr int kMargin = 2;  // cells around the travel with --extent data
 
 // Length of the UTF-8 sequence that starts `s`, 0 when it is not one.
 std::size_t utf8_length(std::string_view s) {
@@ -47,12 +50,201 @@ std::string number(double v, int decimals) {
 }
 
 // Decimals that tell the legend's ticks apart.
-int tick_decimals(double lo, double hi) {
-  const double step = (hi - lo) / (kTicks - 1);
+int tick_decimals(double step) {
+  step = std::fabs(step);
   if (step >= 10.0) return 0;
   if (step >= 1.0) return 1;
   return 2;
 }
+
+// The part of the grid drawn, and the size of its cells.
+struct MapFrame {
+  int e0 = 1, e1 = kEast, n0 = 1, n1 = kNorth;
+  int cell = kCell;
+  int x(int e) const { return kLeft + (e - e0) * cell; }
+  int y(int n) const { return kTop + (n1 - n) * cell; }
+  int width() const { return (e1 - e0 + 1) * cell; }
+  int height() const { return (n1 - n0 + 1) * cell; }
+  bool holds(int e, int n) const { return e >= e0 && e <= e1 && n >= n0 && n <= n1; }
+};
+
+MapFrame frame_of(const MapGrid& grid, Extent extent) {
+  MapFrame f;
+  if (extent == Extent::full) return f;
+  bool any = false;
+  for (int e = 1; e <= kEast; ++e)
+    for (int n = 1; n <= kNorth; ++n) {
+      if (!grid.occupied[e][n] && !grid.drawn[e][n]) continue;
+      if (!any) {
+        f.e0 = f.e1 = e;
+        f.n0 = f.n1 = n;
+      }
+      f.e0 = std::min(f.e0, e);
+      f.e1 = std::max(f.e1, e);
+      f.n0 = std::min(f.n0, n);
+      f.n1 = std::max(f.n1, n);
+      any = true;
+    }
+  if (!any) return MapFrame{};
+  f.e0 = std::max(1, f.e0 - kMargin);
+  f.e1 = std::min(kEast, f.e1 + kMargin);
+  f.n0 = std::max(1, f.n0 - kMargin);
+  f.n1 = std::min(kNorth, f.n1 + kMargin);
+  f.cell = std::min({kMaxCell, kGridWidth / (f.e1 - f.e0 + 1), kGridHeight / (f.n1 - f.n0 + 1)});
+  return f;
+}
+
+// Where a value lies on the colour scale (0 to 1), and the value at a
+// place of the legend: linear, logarithmic or by rank. A diverging scale
+// puts 0 in the middle and treats rises and falls alike by their size.
+class ColourPlace {
+ public:
+  ColourPlace(const MapGrid& grid, const MapStyle& style) : style_(style) {
+    for (int e = 1; e <= kEast; ++e)
+      for (int n = 1; n <= kNorth; ++n) {
+        if (!grid.drawn[e][n]) continue;
+        const double v = grid.value[e][n];
+        const double size = style.diverging ? std::fabs(v) : v;
+        if (style.diverging && size == 0.0) continue;
+        sorted_[count_++] = size;
+      }
+    std::sort(sorted_, sorted_ + count_);
+    if (count_ > 0) {
+      lo_ = sorted_[0];
+      hi_ = sorted_[count_ - 1];
+    }
+    if (style.diverging) {
+      lo_ = 0.0;
+      if (!(hi_ > 0.0)) hi_ = 1.0;
+      unit_ = hi_ / 1000.0;  // below this the logarithmic scale runs straight through 0
+    } else {
+      if (style.from_zero && style.scale == Scale::linear) lo_ = std::min(lo_, 0.0);
+      if (!(hi_ > lo_)) hi_ = lo_ + 1.0;  // one value only: the whole scale above it
+      // The logarithm needs a positive floor: the smallest positive cell.
+      floor_ = 0.0;
+      for (std::size_t i = 0; i < count_ && floor_ == 0.0; ++i)
+        if (sorted_[i] > 0.0) floor_ = sorted_[i];
+      if (style.scale == Scale::log && !(floor_ > 0.0 && hi_ > floor_)) log_fails_ = true;
+    }
+  }
+
+  double place(double v) const {
+    if (!style_.diverging) return sequential(v);
+    if (v == 0.0) return 0.5;
+    const double side = v < 0.0 ? -1.0 : 1.0;
+    return 0.5 + 0.5 * side * size_place(std::fabs(v));
+  }
+
+  // The value at a place of the legend.
+  double at(double t) const {
+    if (!style_.diverging) return sequential_at(t);
+    const double u = 2.0 * t - 1.0;
+    const double side = u < 0.0 ? -1.0 : 1.0;
+    return side * size_at(std::fabs(u));
+  }
+
+  // The legend's two lines on the scale.
+  const char* caption() const {
+    const Scale s = effective();
+    if (s == Scale::log) return "logarithmic scale";
+    if (s == Scale::quantile) return "quantile scale:";
+    return "linear scale";
+  }
+  const char* caption_more() const {
+    const Scale s = effective();
+    if (s == Scale::log) return style_.diverging ? "of the size of a change" : "";
+    if (s == Scale::quantile) return "equal cells per step";
+    return "";
+  }
+
+ private:
+  Scale effective() const { return log_fails_ ? Scale::linear : style_.scale; }
+
+  // Where v ranks among the cells, 0 (lowest) to 1 (highest); equal values
+  // share the middle of their places.
+  double rank(double v) const {
+    if (count_ <= 1) return 1.0;
+    const double* first = std::lower_bound(sorted_, sorted_ + count_, v);
+    const double* last = std::upper_bound(sorted_, sorted_ + count_, v);
+    const double low = static_cast<double>(first - sorted_);
+    const double high = static_cast<double>(std::max(last - sorted_, first - sorted_ + 1) - 1);
+    return std::min(1.0, (low + high) / 2.0 / static_cast<double>(count_ - 1));
+  }
+  double at_rank(double t) const {
+    if (count_ == 0) return lo_ + t * (hi_ - lo_);
+    const double at = t * static_cast<double>(count_ - 1);
+    const std::size_t i = static_cast<std::size_t>(at);
+    if (i + 1 >= count_) return sorted_[count_ - 1];
+    return sorted_[i] + (sorted_[i + 1] - sorted_[i]) * (at - static_cast<double>(i));
+  }
+  // The share of the changes no larger than `size`: above 0 for any change,
+  // so that only no change at all takes the middle colour.
+  double size_share(double size) const {
+    if (count_ == 0) return 1.0;
+    const double* last = std::upper_bound(sorted_, sorted_ + count_, size);
+    return static_cast<double>(last - sorted_) / static_cast<double>(count_);
+  }
+  double size_at_share(double t) const {
+    if (count_ == 0 || t <= 0.0) return 0.0;
+    const double at = std::ceil(t * static_cast<double>(count_)) - 1.0;
+    const std::size_t i =
+        static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(count_ - 1)));
+    return sorted_[i];
+  }
+
+  double sequential(double v) const {
+    switch (effective()) {
+      case Scale::log:
+        return v <= floor_ ? 0.0 : std::log(v / floor_) / std::log(hi_ / floor_);
+      case Scale::quantile:
+        return rank(v);
+      case Scale::linear:
+        break;
+    }
+    return (v - lo_) / (hi_ - lo_);
+  }
+  double sequential_at(double t) const {
+    switch (effective()) {
+      case Scale::log:
+        return floor_ * std::pow(hi_ / floor_, t);
+      case Scale::quantile:
+        return at_rank(t);
+      case Scale::linear:
+        break;
+    }
+    return lo_ + t * (hi_ - lo_);
+  }
+
+  // A change's size on 0 to 1.
+  double size_place(double size) const {
+    switch (style_.scale) {
+      case Scale::log:
+        return std::log1p(size / unit_) / std::log1p(hi_ / unit_);
+      case Scale::quantile:
+        return size_share(size);
+      case Scale::linear:
+        break;
+    }
+    return size / hi_;
+  }
+  double size_at(double t) const {
+    switch (style_.scale) {
+      case Scale::log:
+        return unit_ * std::expm1(t * std::log1p(hi_ / unit_));
+      case Scale::quantile:
+        return size_at_share(t);
+      case Scale::linear:
+        break;
+    }
+    return t * hi_;
+  }
+
+  MapStyle style_;
+  double sorted_[kEast * kNorth] = {};
+  std::size_t count_ = 0;
+  double lo_ = 0.0, hi_ = 1.0, floor_ = 0.0, unit_ = 1.0;
+  bool log_fails_ = false;
+};
 
 }  // namespace
 
@@ -95,22 +287,10 @@ std::string xml_text(std::string_view raw) {
   return out;
 }
 
-void write_svg_map(Output& out, const MapGrid& grid, const MapText& text) {
-  double lo = 0.0;
-  double hi = 0.0;
-  bool any = false;
-  for (int e = 1; e <= kEast; ++e)
-    for (int n = 1; n <= kNorth; ++n) {
-      if (!grid.drawn[e][n]) continue;
-      const double v = grid.value[e][n];
-      if (!any) lo = hi = v;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-      any = true;
-    }
-  if (text.from_zero) lo = 0.0;
-  if (!(hi > lo)) hi = lo + 1.0;  // one value only: the whole scale above it
-  const int decimals = tick_decimals(lo, hi);
+void write_svg_map(Output& out, const MapGrid& grid, const MapText& text, const MapStyle& style) {
+  const MapFrame f = frame_of(grid, style.extent);
+  const ColourPlace place(grid, style);
+  const Palette& palette = style.diverging ? kDiverging : kScale;
 
   char buf[512];
   auto put = [&](const char* format, auto... args) {
@@ -123,9 +303,9 @@ void write_svg_map(Output& out, const MapGrid& grid, const MapText& text) {
       "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\">\n",
       kMapWidth, kMapHeight, kMapWidth, kMapHeight);
   out.put("<defs><linearGradient id=\"scale\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">");
-  for (std::size_t i = 0; i < kScale.size(); ++i)
-    put("<stop offset=\"%.1f\" stop-color=\"%s\"/>", static_cast<double>(i) / (kScale.size() - 1),
-        hex_colour(kScale[i]).data());
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    put("<stop offset=\"%.1f\" stop-color=\"%s\"/>", static_cast<double>(i) / (palette.size() - 1),
+        hex_colour(palette[i]).data());
   out.put("</linearGradient></defs>\n");
   put("<rect class=\"background\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n",
       kMapWidth, kMapHeight);
@@ -136,33 +316,52 @@ void write_svg_map(Output& out, const MapGrid& grid, const MapText& text) {
           "\" y=\"50\" font-size=\"12\" fill=\"#444444\">" + xml_text(text.subtitle) + "</text>\n");
   put("<rect class=\"frame\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/>\n",
-      kLeft, kTop, kGridWidth, kGridHeight);
+      kLeft, kTop, f.width(), f.height());
 
   // North index 1 is the bottom row.
   out.put("<g class=\"cells\">\n");
-  for (int e = 1; e <= kEast; ++e)
-    for (int n = 1; n <= kNorth; ++n) {
+  for (int e = f.e0; e <= f.e1; ++e)
+    for (int n = f.n0; n <= f.n1; ++n) {
       if (!grid.drawn[e][n]) continue;
-      const double v = grid.value[e][n];
       put("<rect class=\"cell\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\">"
           "<title>E %d, N %d: %s</title></rect>\n",
-          kLeft + (e - 1) * kCell, kTop + (kNorth - n) * kCell, kCell, kCell,
-          hex_colour(colour_at((v - lo) / (hi - lo))).data(), e, n, number(v, 2).c_str());
+          f.x(e), f.y(n), f.cell, f.cell,
+          hex_colour(colour_at(palette, place.place(grid.value[e][n]))).data(), e, n,
+          grid.label[e][n][0] != '\0' ? grid.label[e][n] : number(grid.value[e][n], 2).c_str());
     }
   out.put("</g>\n");
 
+  // County boundaries: an edge between two cells whose main counties differ.
+  std::string path;
+  for (int e = f.e0; e <= f.e1; ++e)
+    for (int n = f.n0; n <= f.n1; ++n) {
+      const int c = grid.county[e][n];
+      if (c == 0) continue;
+      if (e < f.e1 && grid.county[e + 1][n] != 0 && grid.county[e + 1][n] != c)
+        path += "M" + std::to_string(f.x(e + 1)) + " " + std::to_string(f.y(n)) + "v" +
+                std::to_string(f.cell);
+      if (n < f.n1 && grid.county[e][n + 1] != 0 && grid.county[e][n + 1] != c)
+        path += "M" + std::to_string(f.x(e)) + " " + std::to_string(f.y(n)) + "h" +
+                std::to_string(f.cell);
+    }
+  if (!path.empty())
+    out.put("<path class=\"county-boundaries\" d=\"" + path +
+            "\" fill=\"none\" stroke=\"#222222\" stroke-width=\"1.5\" "
+            "stroke-linecap=\"square\"/>\n");
+
+  const int label_step = f.cell >= 12 ? 1 : 2;
   out.put("<g class=\"axes\" font-size=\"9\" fill=\"#333333\">\n");
-  for (int e = 1; e <= kEast; ++e)
-    put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">%d</text>\n",
-        kLeft + (e - 1) * kCell + kCell / 2, kTop + kGridHeight + 13, e);
-  for (int n = 1; n <= kNorth; ++n)
+  for (int e = f.e0; e <= f.e1; e += label_step)
+    put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">%d</text>\n", f.x(e) + f.cell / 2,
+        kTop + f.height() + 13, e);
+  for (int n = f.n0; n <= f.n1; n += label_step)
     put("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%d</text>\n", kLeft - 5,
-        kTop + (kNorth - n) * kCell + kCell / 2 + 3, n);
+        f.y(n) + f.cell / 2 + 3, n);
   put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" font-size=\"12\">east index E</text>\n",
-      kLeft + kGridWidth / 2, kTop + kGridHeight + 34);
+      kLeft + f.width() / 2, kTop + f.height() + 34);
   put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" font-size=\"12\" "
       "transform=\"rotate(-90 %d %d)\">north index N</text>\n",
-      kLeft - 34, kTop + kGridHeight / 2, kLeft - 34, kTop + kGridHeight / 2);
+      kLeft - 34, kTop + f.height() / 2, kLeft - 34, kTop + f.height() / 2);
   out.put("</g>\n");
 
   out.put("<g class=\"legend\" font-size=\"11\" fill=\"#333333\">\n");
@@ -171,16 +370,27 @@ void write_svg_map(Output& out, const MapGrid& grid, const MapText& text) {
   put("<rect class=\"legend-bar\" x=\"%d\" y=\"%d\" width=\"20\" height=\"%d\" "
       "fill=\"url(#scale)\" stroke=\"#999999\"/>\n",
       kLegendX, kLegendY, kLegendHeight);
+  double ticks[kTicks];
+  for (int i = 0; i < kTicks; ++i) ticks[i] = place.at(static_cast<double>(i) / (kTicks - 1));
+  double step = 0.0;
+  for (int i = 1; i < kTicks; ++i) {
+    const double gap = std::fabs(ticks[i] - ticks[i - 1]);
+    if (gap > 0.0 && (step == 0.0 || gap < step)) step = gap;
+  }
+  const int decimals = tick_decimals(step == 0.0 ? 1.0 : step);
   for (int i = 0; i < kTicks; ++i) {
-    const double v = lo + (hi - lo) * i / (kTicks - 1);
     const int y = kLegendY + kLegendHeight - kLegendHeight * i / (kTicks - 1);
     put("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#333333\"/>"
         "<text x=\"%d\" y=\"%d\">%s</text>\n",
-        kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4, number(v, decimals).c_str());
+        kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4,
+        number(ticks[i] == 0.0 ? 0.0 : ticks[i], decimals).c_str());
   }
+  put("<text class=\"legend-scale\" x=\"%d\" y=\"%d\" font-size=\"10\">%s"
+      "<tspan x=\"%d\" dy=\"12\">%s</tspan></text>\n",
+      kLegendX, kLegendY + kLegendHeight + 14, place.caption(), kLegendX, place.caption_more());
   put("<rect class=\"legend-blank\" x=\"%d\" y=\"%d\" width=\"20\" height=\"16\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/><text x=\"%d\" y=\"%d\">no travel</text>\n",
-      kLegendX, kLegendY + kLegendHeight + 24, kLegendX + 28, kLegendY + kLegendHeight + 36);
+      kLegendX, kLegendY + kLegendHeight + 40, kLegendX + 28, kLegendY + kLegendHeight + 52);
   out.put("</g>\n</svg>\n");
 }
 

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
 #include "scratch.h"
 #include "test_records.h"
+#include "vmtfile/colour_scale.h"
+#include "vmtfile/figures.h"
 #include "xml_check.h"
 
 namespace {
@@ -17,6 +20,7 @@ using test_support::Scratch;
 using vmtfile_test::Rec;
 
 const std::string kVmtfile = VMTFILE_BIN;
+using vmtfile::hundredths_text;
 using vmtfile_test::vmt_file;
 
 std::vector<std::string> split(const std::string& s, char by) {
@@ -79,8 +83,8 @@ TEST(Csv, LargeValuesAndLongRecords) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "record,east,north,county,state,class,area,vmt,speed,hour\r\n"
-            "1,33,41,14,4,3,1,21474836.00,327.67,24\r\n"
-            "2,2,2,2,1,1,1,-21474836.00,-327.68,1\r\n");
+            "1,33,41,14,4,3,1,21474836.47,327.67,24\r\n"
+            "2,2,2,2,1,1,1,-21474836.48,-327.68,1\r\n");
 }
 
 TEST(Csv, CutOffFileGivesItsWholeRecordsAndAWarning) {
@@ -116,12 +120,19 @@ TEST(Check, ReportsEveryFinding) {
        0,
        {"file mark: present (0x4B)", "records: 2", "end mark: present at byte 29",
         "result: complete, every record in range"}},
-      {"empty file", "", 1, {"records: 0", "result: no records"}},
+      {"empty file",
+       "",
+       1,
+       {"records: 0", "no records: the file holds no record", "result: no records"}},
       {"file mark alone",
        "\x4B",
        1,
        {"records: 0", "result: no records, no end mark (incomplete)"}},
-      {"no record between the marks", "\x4B\x82", 1, {"records: 0", "result: no records"}},
+      {"no record between the marks",
+       "\x4B\x82",
+       1,
+       {"file mark: present (0x4B)", "records: 0", "end mark: present at byte 1",
+        "result: no records"}},
       {"cut off between records",
        clean.substr(0, 29),
        1,
@@ -184,6 +195,50 @@ TEST(Check, ReportsEveryFinding) {
   }
 }
 
+TEST(Check, JsonListsTheFindingsWithTheirRecords) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::vector<std::string> findings;  // "kind record" for each finding, in order
+  };
+  const std::string clean = vmt_file({{1917, 7225, 123456, 2346, 8}, {3341, 2231, 500, 4500, 1}});
+  std::string corrupt = clean;
+  corrupt[28] = '\x0E';
+  const Case cases[] = {
+      {"clean", clean, 0, {}},
+      {"out of range",
+       vmt_file(kSmall),
+       1,
+       {"county 4", "north 4", "speed 4", "hour 4", "north 5"}},
+      {"corrupt", corrupt, 1, {"corrupt 2"}},
+      {"empty", "", 1, {"no_records null"}},
+      {"cut off", clean.substr(0, 22), 1, {"cut_off 2"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("in.vmt", c.file);
+    const auto r = s.run(kVmtfile, {"check", "in.vmt", "--format", "json"});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], "in.vmt");
+    EXPECT_EQ(j["clean"], c.status == 0) << c.what;
+    std::vector<std::string> got;
+    for (const auto& f : j["findings"]) {
+      got.push_back(f["kind"].get<std::string>() + " " + f["record"].dump());
+      EXPECT_TRUE(f["message"].is_string());
+    }
+    EXPECT_EQ(got, c.findings) << c.what << "\n" << r.out;
+  }
+  Scratch s;
+  s.write("in.vmt", corrupt);
+  const nlohmann::json j =
+      nlohmann::json::parse(s.run(kVmtfile, {"check", "in.vmt", "--format", "json"}).out);
+  EXPECT_EQ(j["findings"][0]["byte"], 15);
+  EXPECT_EQ(j["records"], 1);
+  EXPECT_EQ(j["result"], "corrupt record");
+}
+
 TEST(Check, ListsSpeedFaultWhereEmisinvWould) {
   // Slow records: state 2 counted (fault), county 10 and zero VMT not.
   Scratch s;
@@ -219,54 +274,68 @@ std::vector<Rec> mixed_records() {
   return records;
 }
 
+// Hundredths from a two-decimal figure of the CSV ("-2.50" is -250).
+std::int64_t hundredths(const std::string& figure) {
+  std::string digits = figure;
+  digits.erase(digits.find('.'), 1);
+  return std::stoll(digits);
+}
+
 struct Totals {
-  double vmt = 0.0, hours = 0.0;
-  int records = 0;
+  std::int64_t vmt = 0;  // hundredths
+  double hours = 0.0;
+  std::uint64_t records = 0;
 };
 
+// The summary's figures are the exact sums of the CSV's columns: VMT to
+// the hundredth, vehicle-hours from the same integers.
 TEST(Summary, TotalsEqualTheCsvSums) {
   Scratch s;
   s.write("mixed.vmt", vmt_file(mixed_records()));
   const auto csv = s.run(kVmtfile, {"csv", "mixed.vmt"});
   ASSERT_EQ(csv.status, 0);
   Totals all;
-  std::map<std::string, Totals> by_county, by_hour;
+  std::map<int, Totals> by_county, by_hour;
   const auto rows = split(csv.out, '\n');
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto f = split(rows[i], ',');
     ASSERT_EQ(f.size(), 10u);
-    const float vmt = std::stof(f[7]);
-    const float speed = std::stof(f[8]);
-    const double hours = speed > 0.0f ? static_cast<double>(vmt / speed) : 0.0;
-    for (Totals* t : {&all, &by_county[f[3]], &by_hour[f[9].substr(0, f[9].size() - 1)]}) {
+    const std::int64_t vmt = hundredths(f[7]);
+    const std::int64_t speed = hundredths(f[8]);
+    const double hours = speed > 0 ? static_cast<double>(vmt) / static_cast<double>(speed) : 0.0;
+    for (Totals* t : {&all, &by_county[std::stoi(f[3])], &by_hour[std::stoi(f[9])]}) {
       t->vmt += vmt;
       t->hours += hours;
       ++t->records;
     }
   }
-  const auto summary = s.run(kVmtfile, {"summary", "mixed.vmt"});
+  const auto summary = s.run(kVmtfile, {"summary", "mixed.vmt", "--format", "json"});
   ASSERT_EQ(summary.status, 0) << summary.err;
-  std::map<std::string, Totals> county_rows, hour_rows;
-  bool in_hours = false;
-  for (const std::string& line : split(summary.out, '\n')) {
-    if (line.find("by hour of the day") != std::string::npos) in_hours = true;
-    const auto w = words(line);
-    if (!in_hours && w.size() == 6 && w[1] == "all")
-      county_rows[w[0]] = {std::stod(w[3]), std::stod(w[4]), std::stoi(w[2])};
-    if (in_hours && w.size() == 5 && w[0] != "hour")
-      hour_rows[w[0]] = {std::stod(w[2]), std::stod(w[3]), std::stoi(w[1])};
-  }
-  auto same = [](const Totals& got, const Totals& want, const std::string& what) {
-    EXPECT_EQ(got.records, want.records) << what;
-    EXPECT_NEAR(got.vmt, want.vmt, 0.006) << what;
-    EXPECT_NEAR(got.hours, want.hours, 0.006) << what;
+  const nlohmann::json j = nlohmann::json::parse(summary.out);
+  auto same = [](const nlohmann::json& got, const Totals& want, const std::string& what) {
+    EXPECT_EQ(got["records"].get<std::uint64_t>(), want.records) << what;
+    EXPECT_EQ(got["vmt_hundredths"].get<std::int64_t>(), want.vmt) << what;
+    EXPECT_EQ(got["vmt"].get<double>(), static_cast<double>(want.vmt) / 100.0) << what;
+    EXPECT_NEAR(got["vehicle_hours"].get<double>(), want.hours, 1e-6) << what;
   };
-  ASSERT_EQ(county_rows.count("all"), 1u) << summary.out;
-  same(county_rows["all"], all, "all counties");
-  same(hour_rows["all"], all, "all hours");
-  for (const auto& [county, t] : by_county) same(county_rows[county], t, "county " + county);
-  for (const auto& [hour, t] : by_hour) same(hour_rows[hour], t, "hour " + hour);
-  EXPECT_EQ(hour_rows.size(), 25u);
+  same(j["total"], all, "all");
+  same(j["all_counties"]["all"], all, "all counties");
+  for (const auto& county : j["counties"])
+    same(county["all"], by_county[county["county"].get<int>()],
+         "county " + county["county"].dump());
+  EXPECT_EQ(j["counties"].size(), 11u);
+  for (const auto& hour : j["hours"])
+    same(hour, by_hour[hour["hour"].get<int>()], "hour " + hour["hour"].dump());
+  EXPECT_EQ(j["hours"].size(), 24u);
+
+  // The text and CSV forms carry the same figures.
+  const auto text = s.run(kVmtfile, {"summary", "mixed.vmt"});
+  const std::string total = hundredths_text(all.vmt);
+  EXPECT_NE(text.out.find(" " + total + " "), std::string::npos) << text.out;
+  const auto table = s.run(kVmtfile, {"summary", "mixed.vmt", "--format", "csv"});
+  EXPECT_NE(table.out.find("\r\nhour,,,all," + std::to_string(all.records) + "," + total + ","),
+            std::string::npos)
+      << table.out;
 }
 
 struct MapCase {
@@ -317,6 +386,101 @@ TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
   }
 }
 
+// The fills of the cells of a map, in the order of the file (east, then north).
+std::vector<std::string> cell_fills(const std::string& svg) {
+  std::vector<std::string> fills;
+  for (auto at = svg.find("<rect class=\"cell\""); at != std::string::npos;
+       at = svg.find("<rect class=\"cell\"", at + 1)) {
+    const auto fill = svg.find("fill=\"", at) + 6;
+    fills.push_back(svg.substr(fill, 7));
+  }
+  return fills;
+}
+
+std::string hex(const vmtfile::Rgb& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+// Each scale puts cells chosen for it on the control points of the colours:
+// equal steps (linear from 0), doubling values (log), any values in rank
+// (quantile), changes of equal steps around 0 (a change map).
+TEST(Map, EachScalePlacesTheCellsAsItSays) {
+  struct Case {
+    const char* scale;
+    std::vector<std::int32_t> a, b;  // hundredths by cell (1, n); b only for a change map
+    std::vector<std::string> fills;
+  };
+  std::vector<std::string> viridis, upper, diverging;
+  for (const auto& c : vmtfile::kScale) viridis.push_back(hex(c));
+  for (const auto& c : vmtfile::kDiverging) diverging.push_back(hex(c));
+  upper.assign(viridis.begin() + 1, viridis.end());
+  std::vector<std::int32_t> tens, doubling, ranked, base, changed;
+  for (int i = 1; i <= 10; ++i) tens.push_back(1000 * i);
+  for (int i = 0; i <= 10; ++i) doubling.push_back(100 << i);
+  for (int i = 0; i <= 10; ++i) ranked.push_back(7 + i * i * i * 1000);
+  for (int i = -5; i <= 5; ++i) {
+    base.push_back(10000);
+    changed.push_back(10000 + 100 * i);
+  }
+  const Case cases[] = {
+      {"linear", tens, {}, upper},
+      {"log", doubling, {}, viridis},
+      {"quantile", ranked, {}, viridis},
+      {"linear", base, changed, diverging},
+  };
+  for (const Case& c : cases) {
+    auto file = [](const std::vector<std::int32_t>& vmt) {
+      std::vector<Rec> records;
+      for (std::size_t i = 0; i < vmt.size(); ++i)
+        records.push_back({static_cast<std::int16_t>(101 + i), 1211, vmt[i], 3000, 1});
+      return vmt_file(records);
+    };
+    Scratch s;
+    s.write("a.vmt", file(c.a));
+    s.write("b.vmt", file(c.b));
+    std::vector<std::string> args = {"map", "a.vmt", "-o", "m.svg", "--scale", c.scale};
+    if (!c.b.empty()) args = {"map", "--diff", "a.vmt", "b.vmt", "-o", "m.svg", "--scale", c.scale};
+    const auto r = s.run(kVmtfile, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("m.svg");
+    EXPECT_EQ(cell_fills(svg), c.fills) << c.scale << (c.b.empty() ? "" : " change");
+    EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
+  }
+}
+
+TEST(Map, CountyBoundariesBetweenCellsOfDifferentMainCounties) {
+  Scratch s;
+  // Cell (5, 5) county 1; cell (6, 5) mostly county 2; cell (5, 6) county 1.
+  s.write("c.vmt", vmt_file({{505, 1211, 5000, 3000, 1},
+                             {605, 1211, 5000, 3000, 1},
+                             {605, 2211, 9000, 3000, 1},
+                             {506, 1211, 100, 3000, 1}}));
+  ASSERT_EQ(s.run(kVmtfile, {"map", "c.vmt", "-o", "m.svg"}).status, 0);
+  // The edge between east 5 and 6 in row 5: x = 60 + 5 x 16, y = 70 + (41 - 5) x 16.
+  EXPECT_NE(s.read("m.svg").find("class=\"county-boundaries\" d=\"M140 646v16\""),
+            std::string::npos)
+      << s.read("m.svg");
+}
+
+TEST(Map, ExtentDataShowsTheCellsWithTravelAndAMargin) {
+  Scratch s;
+  s.write("d.vmt", vmt_file({{1010, 1211, 5000, 3000, 1}, {1214, 1211, 5000, 3000, 1}}));
+  ASSERT_EQ(s.run(kVmtfile, {"map", "d.vmt", "-o", "full.svg"}).status, 0);
+  ASSERT_EQ(s.run(kVmtfile, {"map", "d.vmt", "-o", "data.svg", "--extent", "data"}).status, 0);
+  EXPECT_NE(
+      s.read("full.svg").find("class=\"frame\" x=\"60\" y=\"70\" width=\"528\" height=\"656\""),
+      std::string::npos);
+  // East 8 to 14 and north 8 to 16, cells of 40 pixels.
+  const std::string svg = s.read("data.svg");
+  EXPECT_NE(svg.find("class=\"frame\" x=\"60\" y=\"70\" width=\"280\" height=\"360\""),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 2u);
+  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
+}
+
 TEST(Map, FileNameWithMarkupStaysWellFormed) {
   Scratch s;
   s.write("a&b<c>.vmt", vmt_file({{1917, 7225, 123456, 2346, 8}}));
@@ -364,6 +528,22 @@ TEST(Errors, OneLineNamingTheFileAndAStatus) {
       {"map good.vmt -o nodir/m.svg", 1, "nodir/m.svg: cannot create"},
       {"csv good.vmt -o /dev/full", 1, "/dev/full: cannot write"},
       {"csv good.vmt -o good.vmt", 1, "good.vmt: is the input file"},
+      {"summary good.vmt -o ./good.vmt", 1, "./good.vmt: is the input file"},
+      {"diff good.vmt good.vmt -o good.vmt", 2, "good.vmt: is the input file"},
+      {"diff good.vmt missing.vmt", 2, "missing.vmt: cannot open"},
+      {"diff good.vmt corrupt.vmt", 2, "corrupt.vmt: corrupt record 2"},
+      {"diff good.vmt", 2, "diff needs two FILEs"},
+      {"diff good.vmt good.vmt good.vmt", 2, "too many FILEs"},
+      {"diff good.vmt good.vmt --format json", 2, "--format needs text or csv"},
+      {"map --diff good.vmt -o m.svg", 2, "map needs two FILEs"},
+      {"map --diff good.vmt missing.vmt -o m.svg", 1, "missing.vmt: cannot open"},
+      {"map good.vmt -o m.png", 2, "must end in .svg"},
+      {"map good.vmt -o svg", 2, "must end in .svg"},
+      {"map good.vmt -o m.svg --scale cubic", 2, "--scale needs linear, log or quantile"},
+      {"map good.vmt -o m.svg --extent some", 2, "--extent needs full or data"},
+      {"summary good.vmt --format xml", 2, "--format needs text, csv or json"},
+      {"check good.vmt --format csv", 2, "--format needs text or json"},
+      {"csv good.vmt --format json", 2, "unknown option '--format'"},
       {"csv .", 1, ".: cannot read"},
       {"", 2, "no command"},
       {"frobnicate good.vmt", 2, "unknown command"},
@@ -417,8 +597,11 @@ TEST(Help, ExplainsEveryCommand) {
     const auto r = s.run(kVmtfile, words(args));
     EXPECT_EQ(r.status, 0) << args;
     for (const char* word :
-         {"vmtfile csv FILE", "vmtfile check FILE", "vmtfile summary FILE",
-          "vmtfile map FILE -o OUT.svg", "--hour H", "--what vmt|speed", "Exit status"})
+         {"vmtfile csv FILE", "vmtfile check FILE [--format text|json]",
+          "vmtfile summary FILE [-o OUT] [--format text|csv|json]", "vmtfile map FILE -o OUT.svg",
+          "--hour H", "--what vmt|speed", "--scale linear|log|quantile", "--extent full|data",
+          "vmtfile map --diff A B -o OUT.svg", "vmtfile diff A B [-o OUT] [--format text|csv]",
+          "Average speed is the VMT of the records with a", "Exit status"})
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
   }
 }

@@ -180,3 +180,48 @@ TEST(FrameScan, ReadFailureEndsTheScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The usual records taken in runs give what next() gives, record for
+// record and numbered alike, across buffer refills and odd records.
+TEST(FrameScan, PlainRunsReadAsNextDoes) {
+  std::vector<Rec> records;
+  for (int i = 0; i < 12000; ++i)
+    records.push_back({static_cast<std::int16_t>(i), static_cast<std::int16_t>(i * 7), i * 1001,
+                       static_cast<std::int16_t>(i % 5000), static_cast<std::int16_t>(i % 24)});
+  std::string file = vmt_file({records.begin(), records.begin() + 6000}, false);
+  file += framed(vmtfile_test::data_of(records[6000]) + "tail");  // 16 bytes: no plain record
+  for (std::size_t i = 6001; i < records.size(); ++i)
+    file += framed(vmtfile_test::data_of(records[i]));
+  file += '\x82';
+  for (std::size_t step : {5u, 14u, 1000u, 65536u}) {
+    TrickleSource source(file, step);
+    vmtfile::FrameScanner scanner(source);
+    std::vector<std::string> got;
+    std::uint64_t numbered = 0;
+    for (;;) {
+      const unsigned char* at = nullptr;
+      const std::size_t n = scanner.plain_run(at);
+      for (std::size_t i = 0; i < n; ++i)
+        got.emplace_back(reinterpret_cast<const char*>(at + i * vmtfile::kPlainBytes + 1), 12);
+      if (n > 0) {
+        numbered += n;
+        EXPECT_EQ(scanner.records(), numbered);
+        continue;
+      }
+      const FrameItem& item = scanner.next();
+      if (item.kind != Frame::record) {
+        EXPECT_EQ(item.kind, Frame::end_mark);
+        break;
+      }
+      EXPECT_EQ(item.number, ++numbered);
+      got.emplace_back(reinterpret_cast<const char*>(item.head), 12);
+    }
+    ASSERT_EQ(got.size(), records.size()) << step;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      ASSERT_EQ(got[i], vmtfile_test::data_of(records[i])) << step << " record " << i + 1;
+  }
+}
+
+}  // namespace

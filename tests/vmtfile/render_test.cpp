@@ -9,6 +9,7 @@
 #include "scratch.h"
 #include "test_records.h"
 #include "vmtfile/svg_map.h"
+#include "xml_check.h"
 
 namespace {
 
@@ -137,16 +138,13 @@ TEST(Render, ExampleRegionMap) {
 #endif
 }
 
-TEST(Render, PixelsShowTheScaleWherePythonCanDecodeThem) {
-  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
-  Scratch s;
-  s.write("busy.vmt", busy_file());
-  ASSERT_EQ(s.run(kVmtfile, {"map", "busy.vmt", "-o", "map.svg"}).status, 0);
-  ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
-  // Prints the colour of the busiest cell (17, 21) and of an empty one (1, 1).
+// The colours ("rrggbb") at the centres of cells of a rendered map of the
+// whole grid, decoded by Python from the PNG.
+std::string cell_colours(const Scratch& s, const std::string& png,
+                         const std::vector<std::pair<int, int>>& cells) {
   s.write("pixels.py", R"(
 import struct, sys, zlib
-data = open('map.png', 'rb').read()
+data = open(sys.argv[1], 'rb').read()
 pos, idat, w, h, ctype = 8, b'', 0, 0, 0
 while pos < len(data):
     n, kind = struct.unpack('>I4s', data[pos:pos + 8])
@@ -174,12 +172,70 @@ for y in range(h):
     prev = line
 def at(x, y): return '%02x%02x%02x' % tuple(rows[y][x * bpp:x * bpp + 3])
 cell, left, top, north = 16, 60, 70, 41
-def centre(e, n): return at(left + (e - 1) * cell + 8, top + (north - n) * cell + 8)
-print(centre(17, 21), centre(1, 1))
+cells = [int(v) for v in sys.argv[2:]]
+print(' '.join(at(left + (e - 1) * cell + 8, top + (north - n) * cell + 8)
+               for e, n in zip(cells[0::2], cells[1::2])))
 )");
-  const auto pixels = s.run(kPython, {"pixels.py"});
-  ASSERT_EQ(pixels.status, 0) << pixels.err;
-  EXPECT_EQ(pixels.out, "fde725 ffffff\n") << "busiest cell yellow, empty cell blank";
+  std::vector<std::string> args = {"pixels.py", png};
+  for (const auto& [e, n] : cells) {
+    args.push_back(std::to_string(e));
+    args.push_back(std::to_string(n));
+  }
+  const auto r = s.run(kPython, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(Render, PixelsShowTheScaleWherePythonCanDecodeThem) {
+  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
+  Scratch s;
+  s.write("busy.vmt", busy_file());
+  ASSERT_EQ(s.run(kVmtfile, {"map", "busy.vmt", "-o", "map.svg"}).status, 0);
+  ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
+  EXPECT_EQ(cell_colours(s, "map.png", {{17, 21}, {1, 1}}), "fde725 ffffff\n")
+      << "busiest cell yellow, empty cell blank";
+}
+
+// A change map: a cell that gained red, one that lost blue, one unchanged
+// light grey, one without travel blank.
+TEST(Render, ChangeMapShowsGainsRedAndLossesBlue) {
+  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
+  Scratch s;
+  s.write("a.vmt", vmtfile_test::vmt_file({{1010, 5223, 100000, 3000, 8},
+                                           {2020, 5223, 100000, 3000, 8},
+                                           {3030, 5223, 100000, 3000, 8}}));
+  s.write("b.vmt", vmtfile_test::vmt_file({{1010, 5223, 150000, 3000, 8},
+                                           {2020, 5223, 50000, 3000, 8},
+                                           {3030, 5223, 100000, 3000, 8}}));
+  for (const char* scale : {"linear", "log", "quantile"}) {
+    ASSERT_EQ(
+        s.run(kVmtfile, {"map", "--diff", "a.vmt", "b.vmt", "-o", "map.svg", "--scale", scale})
+            .status,
+        0);
+    ASSERT_TRUE(render(s, "map.svg", "map.png")) << s.read("chromium.log");
+    EXPECT_EQ(cell_colours(s, "map.png", {{10, 10}, {20, 20}, {30, 30}, {5, 5}}),
+              "67001f 053061 f0f0f0 ffffff\n")
+        << scale;
+  }
+}
+
+// Every scale and extent of the example region's map renders.
+TEST(Render, EveryScaleAndExtentOfTheExampleRegion) {
+  ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
+  Scratch s;
+  s.copy_from(EXAMPLE_REGION);
+  const auto netinv = s.run(NETINV_BIN, {}, "TRNPLN.IN\nregion.vmt\n");
+  ASSERT_EQ(netinv.status, 0) << netinv.out << netinv.err;
+  for (const char* scale : {"linear", "log", "quantile"})
+    for (const char* extent : {"full", "data"}) {
+      SCOPED_TRACE(std::string(scale) + " " + extent);
+      ASSERT_EQ(s.run(kVmtfile,
+                      {"map", "region.vmt", "-o", "map.svg", "--scale", scale, "--extent", extent})
+                    .status,
+                0);
+      EXPECT_EQ(vmtfile_test::xml_problem(s.read("map.svg")), "");
+      expect_rendered_map(s);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "test_records.h"
+#include "vmtfile/code_lookup.h"
 #include "vmtfile/colour_scale.h"
-#include "vmtfile/csv_format.h"
+#include "vmtfile/figures.h"
 #include "vmtfile/svg_map.h"
+#include "vmtfile/travel_sums.h"
 #include "vmtfile/vmt_values.h"
 
 namespace {
@@ -98,30 +101,75 @@ TEST(SvgText, EscapesMarkupAndReplacesBadBytes) {
 
 namespace {
 
-std::string hundredths_text(std::int32_t h) {
-  char text[64];
-  const float decoded = static_cast<float>(h) / 100.0f;
-  return std::string(text, vmtfile::put_hundredths(text, text + sizeof text, h, decoded));
+TEST(Figures, HundredthsPrintedExactly) {
+  struct Case {
+    std::int64_t hundredths;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0.00"},
+      {5, "0.05"},
+      {-5, "-0.05"},
+      {-100, "-1.00"},
+      {123456, "1234.56"},
+      {13207332, "132073.32"},  // single precision makes it 132073.31
+      {6500008, "65000.08"},
+      {2147483647, "21474836.47"},
+      {-2147483647 - 1, "-21474836.48"},
+      {65357674471, "653576744.71"},
+      {INT64_MAX, "92233720368547758.07"},
+      {INT64_MIN, "-92233720368547758.08"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vmtfile::hundredths_text(c.hundredths), c.text);
 }
 
-std::string float_text(std::int32_t h) {
-  char text[64];
-  const float decoded = static_cast<float>(h) / 100.0f;
-  return std::string(
-      text, std::to_chars(text, text + sizeof text, decoded, std::chars_format::fixed, 2).ptr);
+TEST(TravelSums, ExactVmtAndDoubleHours) {
+  vmtfile::TravelSum sum;
+  for (int i = 0; i < 10; ++i) sum.add(vmtfile::Travel::of({101, 2211, 6500008, 2000, 1}));
+  EXPECT_EQ(sum.vmt, 65000080);  // 650000.80; single precision sums give 650000.78
+  vmtfile::TravelSum hours;
+  hours.add(vmtfile::Travel::of({101, 2211, 4569293, 2107, 1}));
+  EXPECT_EQ(vmtfile::hours_text(hours.hours), "2168.6251");
+  // Without a speed: VMT kept apart, no hours, no average speed.
+  hours.add(vmtfile::Travel::of({101, 2211, 100, 0, 1}));
+  EXPECT_EQ(hours.vmt_without_speed(), 100);
+  EXPECT_EQ(vmtfile::speed_text(hours.speed()), "21.07");
 }
 
-TEST(CsvFormat, HundredthsWrittenAsTheDecodedFloatPrints) {
-  for (const std::int32_t h : {0, 1, -1, 5, 99, 100, -100, 123456, 6553599, -6553599, 6553600,
-                               16777217, 2147483647, -2147483647 - 1})
-    EXPECT_EQ(hundredths_text(h), float_text(h)) << h;
-  // Every value near the top of the integer path, and a sweep below it.
-  for (std::int32_t h = 6553600 - 20000; h < 6553600 + 20000; ++h)
-    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
-  for (std::int32_t h = -6553600; h < 6553600; h += 97)
-    ASSERT_EQ(hundredths_text(h), float_text(h)) << h;
-  EXPECT_EQ(hundredths_text(-5), "-0.05");
-  EXPECT_EQ(hundredths_text(123456), "1234.56");
+}  // namespace
+
+namespace {
+
+// The looked-up codes and faults agree with decode() and emisinv's tests
+// for every value of each field, with the other fields in and out of range.
+TEST(CodeLookup, AgreesWithDecodeForEveryValue) {
+  const vmtfile::CodeLookup& codes = vmtfile::code_lookup();
+  const vmtfile_test::Rec bases[] = {{101, 2211, 100, 3000, 1},
+                                     {3342, 15531, 0, 250, 25},
+                                     {1917, 10211, 5, 299, 0},
+                                     {-1, -1, -7, 5501, -3},
+                                     {3341, 1131, 0, 0, 24}};
+  for (const auto& base : bases)
+    for (int v = -32768; v <= 32767; ++v) {
+      const auto value = static_cast<std::int16_t>(v);
+      for (int field = 0; field < 4; ++field) {
+        vmtfile_test::Rec r = base;
+        (field == 0 ? r.pgrid : field == 1 ? r.pcodes : field == 2 ? r.psped : r.ph) = value;
+        const vmtrecord::VmtFields f = vmtrecord::decode(r);
+        ASSERT_EQ(vmtfile::looked_up_faults(codes, r), vmtfile::range_faults(f))
+            << r.pgrid << " " << r.pcodes << " " << r.pvmt << " " << r.psped << " " << r.ph;
+        const vmtfile::CodeEntry& c = codes.code[vmtfile::CodeLookup::at(r.pcodes)];
+        const bool county_ok = f.county >= 1 && f.county <= vmtfile::kCounties;
+        const bool class_ok = f.fclass >= 1 && f.fclass <= vmtfile::kClasses;
+        ASSERT_EQ(c.county, county_ok ? f.county : vmtfile::kOtherCounty) << r.pcodes;
+        ASSERT_EQ(c.fclass, class_ok ? f.fclass : vmtfile::kOtherClass) << r.pcodes;
+        const vmtfile::CellEntry& g = codes.grid[vmtfile::CodeLookup::at(r.pgrid)];
+        const bool on_grid =
+            f.east >= 1 && f.east <= vmtfile::kEast && f.north >= 1 && f.north <= vmtfile::kNorth;
+        ASSERT_EQ(g.east, on_grid ? f.east : 0) << r.pgrid;
+        ASSERT_EQ(g.north, on_grid ? f.north : 0) << r.pgrid;
+      }
+    }
 }
 
 }  // namespace

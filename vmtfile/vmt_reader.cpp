@@ -1,0 +1,103 @@
+#include "vmt_reader.h"
+
+#include <cstdio>
+
+namespace vmtfile {
+
+namespace {
+
+std::string at_record(const FrameItem& item) {
+  return "record " + std::to_string(item.number + 1) + " at byte " + std::to_string(item.offset);
+}
+
+}  // namespace
+
+std::string hex_byte(unsigned b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b & 0xFFu);
+  return text;
+}
+
+void complain(const std::string& text) { std::fprintf(stderr, "vmtfile: %s\n", text.c_str()); }
+
+bool VmtReader::open(const std::string& path) {
+  path_ = path;
+  std::string why;
+  if (file_.open(path, why)) return true;
+  complain(path + ": cannot open: " + why);
+  failed_ = true;
+  return false;
+}
+
+bool VmtReader::next_framed(VmtRecord& record) {
+  if (failed_) return false;
+  const FrameItem& item = scanner_.next();
+  const std::string& path = path_;
+  switch (item.kind) {
+    case Frame::record:
+      if (item.head_length < kHeadBytes) {
+        complain(path + ": record " + std::to_string(item.number) + " at byte " +
+                 std::to_string(item.offset) + " holds " + std::to_string(item.length) +
+                 " bytes, fewer than a VMT record's 12");
+        break;
+      }
+      record = record_from_bytes(item.head);
+      return true;
+    case Frame::end_mark:
+      if (item.length > 0)
+        complain("warning: " + path + ": " + std::to_string(item.length) +
+                 " bytes after the end mark ignored");
+      return false;
+    case Frame::empty_file:
+      return false;
+    case Frame::no_end_mark:
+    case Frame::cut_in_record:
+    case Frame::end_in_record:
+      complain("warning: " + path + ": " + describe(item.kind) +
+               "; the run that wrote it did not finish; " + std::to_string(item.number) +
+               " whole records read");
+      return false;
+    case Frame::not_record_file:
+      complain(path + ": not a VMT record file (first byte " + hex_byte(item.found) +
+               ", not the file mark 0x4B)");
+      break;
+    case Frame::bad_length_byte:
+      complain(path + ": corrupt " + at_record(item) + ": length byte " + hex_byte(item.found) +
+               " is not a valid length");
+      break;
+    case Frame::length_mismatch:
+      complain(path + ": corrupt " + at_record(item) + ": length byte " + hex_byte(item.lead) +
+               " before the data, " + hex_byte(item.found) + " after it");
+      break;
+    case Frame::read_failed:
+      complain(path + ": cannot read: " + file_.error());
+      break;
+  }
+  failed_ = true;
+  return false;
+}
+
+bool open_output(Output& out, const std::string& path, const VmtReader& input,
+                 const VmtReader* second) {
+  const FileIdentity target = path.empty() ? standard_output_identity() : identity_of(path);
+  for (const VmtReader* in : {&input, second}) {
+    if (in == nullptr || !(target == in->identity())) continue;
+    complain((path.empty() ? std::string("standard output") : path) + ": is the input file " +
+             in->path() + "; choose another output");
+    return false;
+  }
+  std::string why;
+  if (out.open(path, why)) return true;
+  complain(path + ": cannot create: " + why);
+  return false;
+}
+
+bool finish_output(Output& out) {
+  std::string why;
+  if (out.finish(why)) return true;
+  complain((out.path().empty() ? std::string("standard output") : out.path()) +
+           ": cannot write: " + why);
+  return false;
+}
+
+}  // namespace vmtfile

@@ -1,0 +1,84 @@
+// The VMT file read record by record as the programs read it: every record
+// taken from its first 12 bytes; a file the programs could not read ends
+// the reading with a one-line message naming it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "file_io.h"
+#include "frame_scan.h"
+#include "record_names.h"
+#include "vmt_values.h"
+
+namespace vmtfile {
+
+class VmtReader {
+ public:
+  VmtReader() = default;
+  VmtReader(const VmtReader&) = delete;
+  VmtReader& operator=(const VmtReader&) = delete;
+
+  // False, after a message, when the file cannot be opened.
+  bool open(const std::string& path);
+  // The next record; false at the end of the records, or after a message
+  // when the file is not a VMT file, is corrupt, cannot be read or holds a
+  // record too short for a VMT record (then failed() is true). A file
+  // without its end mark is read to its cut, with a warning.
+  bool next(VmtRecord& record) {
+    if (const unsigned char* head = scanner_.next_plain()) {
+      record = record_from_bytes(head);
+      return true;
+    }
+    return next_framed(record);
+  }
+  // Calls `visit` with every record left, in order; false after a failure
+  // (which next() would report the same way).
+  template <typename Visit>
+  bool each(Visit&& visit) {
+    for (;;) {
+      const unsigned char* at = nullptr;
+      const std::size_t n = scanner_.plain_run(at);
+      for (std::size_t i = 0; i < n; ++i) visit(record_from_bytes(at + i * kPlainBytes + 1));
+      if (n > 0) continue;
+      VmtRecord record;
+      if (!next_framed(record)) return !failed_;
+      visit(record);
+    }
+  }
+  // Up to `most` usual records straight from the buffer (see
+  // FrameScanner::plain_run): how many, the first's length byte at `at`;
+  // valid until the next call on this reader. 0 when the next record is
+  // any other: next() reads it.
+  std::size_t plain_run(const unsigned char*& at, std::size_t most) {
+    return failed_ ? 0 : scanner_.plain_run(at, most);
+  }
+  bool failed() const { return failed_; }
+  const std::string& path() const { return path_; }
+  const FileIdentity& identity() const { return file_.identity(); }
+
+ private:
+  bool next_framed(VmtRecord& record);
+
+  std::string path_;
+  InputFile file_;
+  FrameScanner scanner_{file_};
+  bool failed_ = false;
+};
+
+// A byte as 0x and two hex digits.
+std::string hex_byte(unsigned b);
+
+// Writes "vmtfile: " and the text as one line on standard error.
+void complain(const std::string& text);
+
+// The output of a command (an empty path is standard output): refuses an
+// output that is one of the inputs (the same file by any name) and one that
+// cannot be created, with one line each.
+bool open_output(Output& out, const std::string& path, const VmtReader& input,
+                 const VmtReader* second = nullptr);
+// Writes the output out and puts it in place; when that fails, one line,
+// and the file that was there before stays.
+bool finish_output(Output& out);
+
+}  // namespace vmtfile
