@@ -1,5 +1,7 @@
 // The map as a browser shows it: headless Chromium renders the SVG to PNG;
 // the picture must have the drawing's size and must not be blank.
+#include "render.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,30 +24,8 @@ const std::string kVmtfile = VMTFILE_BIN;
 const std::string kChromium = "/usr/bin/chromium";
 const std::string kPython = "/usr/bin/python3";
 
-// Renders `svg` (in the scratch dir) to `png` with headless Chromium; true
-// when Chromium wrote the picture. Its messages go to chromium.log.
 bool render(const Scratch& s, const std::string& svg, const std::string& png) {
-  std::vector<std::string> args = {"120",
-                                   kChromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--disable-dev-shm-usage",
-                                   "--hide-scrollbars",
-                                   "--force-device-scale-factor=1",
-                                   "--user-data-dir=" + s.path("profile-" + png),
-                                   "--screenshot=" + s.path(png),
-                                   "--window-size=" + std::to_string(vmtfile::kMapWidth) + "," +
-                                       std::to_string(vmtfile::kMapHeight)};
-  if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium refuses root otherwise
-  args.push_back("file://" + s.path(svg));
-  const auto r = s.run("/usr/bin/timeout", args);
-  s.write("chromium.log", r.out + r.err);
-  return r.status == 0 && s.exists(png);
+  return test_support::render_in_chromium(s, svg, png, vmtfile::kMapWidth, vmtfile::kMapHeight);
 }
 
 struct PngSize {
