@@ -98,7 +98,6 @@ TEST(Render, MapInHeadlessChromiumIsNotBlank) {
 // defaults when none is bundled.
 TEST(Render, ExampleRegionMap) {
   ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
-#if defined(NETINV_BIN) && defined(GENREGION_BIN) && defined(EXAMPLE_REGION)
   const std::filesystem::path region = EXAMPLE_REGION;
   Scratch s;
   if (std::filesystem::exists(region / "TRNPLN.IN")) {
@@ -113,9 +112,6 @@ TEST(Render, ExampleRegionMap) {
   EXPECT_EQ(checked.status, 0) << checked.out;
   ASSERT_EQ(s.run(kVmtfile, {"map", "region.vmt", "-o", "map.svg"}).status, 0);
   expect_rendered_map(s);
-#else
-  GTEST_SKIP() << "netinv or genregion is not part of this build";
-#endif
 }
 
 // The colours ("rrggbb") at the centres of cells of a rendered map of the
