@@ -1,10 +1,7 @@
 #include "netinv/arguments.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "project_version.h"
+#include "recio/program_arguments.h"
 
 namespace netinv {
 
@@ -31,26 +28,10 @@ constexpr const char* kHelp =
     "inventory run runs netinv, a check of the VMT file and emisinv as one batch\n"
     "job with a status that tells the whole chain's outcome.\n";
 
-[[noreturn]] void finish_output() { std::exit(std::fflush(stdout) == 0 ? 0 : 1); }
-
 }  // namespace
 
 void check_arguments(int argc, char** argv) {
-  if (argc <= 1) return;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    finish_output();
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("netinv %s\n", PROJECT_VERSION);
-    finish_output();
-  }
-  if (argc == 2)
-    std::fprintf(stderr, "netinv: unknown argument '%s' (netinv --help explains the use)\n",
-                 argv[1]);
-  else
-    std::fputs("netinv: one argument at most (netinv --help explains the use)\n", stderr);
-  std::exit(2);
+  recio::check_program_arguments(argc, argv, {"netinv", kHelp, PROJECT_VERSION});
 }
 
 }  // namespace netinv

@@ -11,6 +11,7 @@
 
 #include "child.h"
 #include "links_support.h"
+#include "render.h"
 
 namespace links_test {
 namespace {
@@ -21,30 +22,8 @@ constexpr int kMapWidth = 940, kMapHeight = 900;  // the map's drawing size
 const std::string kChromium = "/usr/bin/chromium";
 const std::string kOgrinfo = "/usr/bin/ogrinfo";
 
-// Renders `svg` to `png` with headless Chromium; true when it wrote the
-// picture. Its messages go to chromium.log.
 bool render(const Scratch& s, const std::string& svg, const std::string& png) {
-  std::vector<std::string> args = {
-      "120",
-      kChromium,
-      "--headless",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--disable-dev-shm-usage",
-      "--hide-scrollbars",
-      "--force-device-scale-factor=1",
-      "--user-data-dir=" + s.path("profile-" + png),
-      "--screenshot=" + s.path(png),
-      "--window-size=" + std::to_string(kMapWidth) + "," + std::to_string(kMapHeight)};
-  if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium refuses root otherwise
-  args.push_back("file://" + s.path(svg));
-  const auto r = s.run("/usr/bin/timeout", args);
-  s.write("chromium.log", r.out + r.err);
-  return r.status == 0 && s.exists(png);
+  return test_support::render_in_chromium(s, svg, png, kMapWidth, kMapHeight);
 }
 
 TEST(LinksOutputs, MapOfTheExampleRegionRendersInChromium) {

@@ -1,5 +1,7 @@
 // The map as a browser shows it: headless Chromium renders the SVG to PNG;
 // the picture must have the drawing's size and must not be blank.
+#include "render.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,30 +24,8 @@ const std::string kVmtfile = VMTFILE_BIN;
 const std::string kChromium = "/usr/bin/chromium";
 const std::string kPython = "/usr/bin/python3";
 
-// Renders `svg` (in the scratch dir) to `png` with headless Chromium; true
-// when Chromium wrote the picture. Its messages go to chromium.log.
 bool render(const Scratch& s, const std::string& svg, const std::string& png) {
-  std::vector<std::string> args = {"120",
-                                   kChromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--disable-dev-shm-usage",
-                                   "--hide-scrollbars",
-                                   "--force-device-scale-factor=1",
-                                   "--user-data-dir=" + s.path("profile-" + png),
-                                   "--screenshot=" + s.path(png),
-                                   "--window-size=" + std::to_string(vmtfile::kMapWidth) + "," +
-                                       std::to_string(vmtfile::kMapHeight)};
-  if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium refuses root otherwise
-  args.push_back("file://" + s.path(svg));
-  const auto r = s.run("/usr/bin/timeout", args);
-  s.write("chromium.log", r.out + r.err);
-  return r.status == 0 && s.exists(png);
+  return test_support::render_in_chromium(s, svg, png, vmtfile::kMapWidth, vmtfile::kMapHeight);
 }
 
 struct PngSize {
@@ -118,7 +98,6 @@ TEST(Render, MapInHeadlessChromiumIsNotBlank) {
 // defaults when none is bundled.
 TEST(Render, ExampleRegionMap) {
   ASSERT_EQ(::access(kChromium.c_str(), X_OK), 0) << kChromium << ": not installed (scripts/deps)";
-#if defined(NETINV_BIN) && defined(GENREGION_BIN) && defined(EXAMPLE_REGION)
   const std::filesystem::path region = EXAMPLE_REGION;
   Scratch s;
   if (std::filesystem::exists(region / "TRNPLN.IN")) {
@@ -133,9 +112,6 @@ TEST(Render, ExampleRegionMap) {
   EXPECT_EQ(checked.status, 0) << checked.out;
   ASSERT_EQ(s.run(kVmtfile, {"map", "region.vmt", "-o", "map.svg"}).status, 0);
   expect_rendered_map(s);
-#else
-  GTEST_SKIP() << "netinv or genregion is not part of this build";
-#endif
 }
 
 // The colours ("rrggbb") at the centres of cells of a rendered map of the
