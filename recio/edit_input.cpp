@@ -1,5 +1,6 @@
 #include "edit_input.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -109,9 +110,21 @@ template <class Real>
 struct ExactReal {
   static constexpr int kDigits = std::numeric_limits<Real>::digits10;  // 6 or 15
   static constexpr int kPower = sizeof(Real) == 4 ? 10 : 22;
-  static Real of(long long digits, int exponent, bool negative) {
+  // 10^kDigits: the least number of kDigits + 1 significant digits.
+  static constexpr long long kLimit = [] {
+    long long limit = 1;
+    for (int k = 0; k < kDigits; ++k) limit *= 10;
+    return limit;
+  }();
+  // 10^k as the repeated multiplication gives it: exact for every k here.
+  static constexpr std::array<Real, kPower + 1> kPowers = [] {
+    std::array<Real, kPower + 1> t{};
     Real power = 1;
-    for (int k = exponent < 0 ? -exponent : exponent; k > 0; --k) power *= 10;
+    for (int k = 0; k <= kPower; ++k, power *= 10) t[k] = power;
+    return t;
+  }();
+  static Real of(long long digits, int exponent, bool negative) {
+    const Real power = kPowers[exponent < 0 ? -exponent : exponent];
     const Real mantissa = static_cast<Real>(digits);
     const Real result = exponent < 0 ? mantissa / power : mantissa * power;
     return negative ? -result : result;
@@ -132,14 +145,14 @@ bool read_plain_real(std::string_view field, int implied, Real& value) {
     ++i;
   }
   long long m = 0;
-  int digits = 0;  // significant: from the first one that is not 0
   int fraction = 0;
   bool point = false;
   for (; i < n; ++i) {
     const char c = field[i];
     if (is_digit(c)) {
-      if ((m != 0 || c != '0') && ++digits > ExactReal<Real>::kDigits) return false;
+      // m holds as many digits as are significant so far.
       m = m * 10 + (c - '0');
+      if (m >= ExactReal<Real>::kLimit) return false;
       if (point) ++fraction;
     } else if (c == '.' && !point) {
       point = true;
