@@ -60,49 +60,72 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   // A slot found or claimed always holds the link's own county.
   const std::int16_t pcodes = class_codes(link.county, state, link.fclass, link.hour_area);
   bool outside_listed = false;
+  const bool network_class = link.fclass == 2 || link.fclass == 3;
+  const bool local_class = link.fclass == 3;
   // Held here: the record writes store bytes, which the compiler must
   // assume may change the segment list.
   const int nseg = segments.nseg;
+  // Each segment's cell as the first hour finds it; every later hour finds
+  // the same slot, as the link's county then holds one in each cell.
+  struct SegmentCell {
+    float* netvmt;  // the slot's hours; nullptr outside the cell tables
+    float* locvmt;
+    float* locvht;
+    std::int16_t grid;
+    bool written;  // inside the cell tables or packed into PGRID
+  };
+  SegmentCell cell_of[kMaxCrossingPoints];  // set in the first hour, before any use
+  const SpeedCurve curve =
+      speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
+  // Set before the first hour, which is the first to use the distance.
+  if (link.distance == 0.0f) link.distance = 0.01f;
   for (int h = 1; h <= kHours; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
     const float hourly_volume = hp * link.adjusted_volume / 100.0f;
-    const float speed =
-        spdest(link.speed_facility, link.speed_area, hourly_volume, link.lane_capacity, link.lanes);
-    if (link.distance == 0.0f) link.distance = 0.01f;
-    const int listing_speed = nearest_integer(speed);
+    const float speed = speed_on(curve, hourly_volume);
     const float hvmt = hp * link.distance * link.adjusted_volume / 100.0f;
     const float hvht = hp / 100.0f * link.distance * link.adjusted_volume / speed;
     const std::int16_t psped = hundredths16(speed);
 
     for (int k = 0; k < nseg; ++k) {
-      const int east = segments.grx[k];
-      const int north = segments.gry[k];
-      const float segment_vmt = segments.pct[k] * hvmt;
-      int county = link.county;
-      if (inside_cell_tables(east, north)) {
-        const int slot = county_slot(cells, east, north, link.county);
-        if (slot == 0) {
-          report_fourth_county(cells, link, east, north, listing_speed, listing);
-          done.stopped = true;
-          return done;
+      SegmentCell& cell = cell_of[k];
+      if (h == 1) {
+        const int east = segments.grx[k];
+        const int north = segments.gry[k];
+        cell = SegmentCell{nullptr, nullptr, nullptr, 0, false};
+        if (inside_cell_tables(east, north)) {
+          const int slot = county_slot(cells, east, north, link.county);
+          if (slot == 0) {
+            report_fourth_county(cells, link, east, north, nearest_integer(speed), listing);
+            done.stopped = true;
+            return done;
+          }
+          cell.netvmt = cells.netvmt[east][north][slot];
+          cell.locvmt = cells.locvmt[east][north][slot];
+          cell.locvht = cells.locvht[east][north][slot];
+          cell.written = true;
+        } else {
+          if (!outside_listed)
+            recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
+          outside_listed = true;
+          cell.written = packs_grid(east, north);
         }
-        county = cells.cslot[east][north][slot];
-        if (link.fclass == 2 || link.fclass == 3) {
-          cells.netvmt[east][north][slot][h] += segment_vmt;
-          cells.ctyvmt[county] += segment_vmt;
-        }
-        if (link.fclass == 3) {
-          cells.locvmt[east][north][slot][h] += segment_vmt;
-          cells.locvht[east][north][slot][h] += segments.pct[k] * hvht;
-        }
-      } else {
-        if (!outside_listed)
-          recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
-        outside_listed = true;
-        if (!packs_grid(east, north)) continue;
+        if (cell.written) cell.grid = grid_code(east, north);
       }
-      const vmtrecord::VmtRecord record{grid_code(east, north), pcodes, hundredths32(segment_vmt),
-                                        psped, static_cast<std::int16_t>(h)};
+      if (!cell.written) continue;
+      const float segment_vmt = segments.pct[k] * hvmt;
+      if (cell.netvmt) {
+        if (network_class) {
+          cell.netvmt[h] += segment_vmt;
+          cells.ctyvmt[link.county] += segment_vmt;
+        }
+        if (local_class) {
+          cell.locvmt[h] += segment_vmt;
+          cell.locvht[h] += segments.pct[k] * hvht;
+        }
+      }
+      const vmtrecord::VmtRecord record{cell.grid, pcodes, hundredths32(segment_vmt), psped,
+                                        static_cast<std::int16_t>(h)};
       vmtrecord::write(vmt, record);
       ++done.records;
       if constexpr (kWatched) {

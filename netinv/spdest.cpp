@@ -90,22 +90,40 @@ FixedTable make_fixed() {
 
 }  // namespace
 
-float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {
+SpeedCurve speed_curve(float facility, float area, float lane_capacity, float lanes) {
+  SpeedCurve curve{};
+  curve.c = lane_capacity;
+  curve.n = lanes;
   // Compare as reals before the cut so that no value can overflow an int.
-  if (!(facility >= 1.0f && facility < kFacilityTypes + 1.0f)) return 0.0f;
-  if (!(area >= 1.0f && area < kAreaTypes + 1.0f)) return 0.0f;
+  if (!(facility >= 1.0f && facility < kFacilityTypes + 1.0f)) return curve;
+  if (!(area >= 1.0f && area < kAreaTypes + 1.0f)) return curve;
   const int ft = static_cast<int>(facility) - 1;
   const int at = static_cast<int>(area) - 1;
-
-  const float ms = kMinimumSpeed[ft][at];
   const Fixed& fixed = kFixed.at[ft][at];
+  curve.known = true;
+  curve.freeway = ft == 0;
+  curve.ms = kMinimumSpeed[ft][at];
+  curve.tl = fixed.tl;
+  curve.l = fixed.l;
+  curve.s0 = fixed.s0;
+  curve.d = fixed.d;
+  return curve;
+}
+
+float speed_on(const SpeedCurve& curve, float volume) {
+  if (!curve.known) return 0.0f;
+  const float ms = curve.ms;
   float speed;
-  if (ft == 0)
-    speed = freeway_speed(fixed.tl, fixed.l, ms, volume, lane_capacity, lanes);
+  if (curve.freeway)
+    speed = freeway_speed(curve.tl, curve.l, ms, volume, curve.c, curve.n);
   else
-    speed = signalled_speed(fixed.s0, fixed.d, ms, volume, lane_capacity, lanes);
+    speed = signalled_speed(curve.s0, curve.d, ms, volume, curve.c, curve.n);
   if (ms > speed) speed = ms;
   return speed;
+}
+
+float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {
+  return speed_on(speed_curve(facility, area, lane_capacity, lanes), volume);
 }
 
 }  // namespace netinv

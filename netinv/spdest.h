@@ -15,4 +15,17 @@ namespace netinv {
 // Types outside the tables give 0; the link pass never passes them.
 float spdest(float facility, float area, float volume, float lane_capacity, float lanes);
 
+// SPDEST in two steps for a link's 24 hours: what its types, capacity and
+// lanes fix, once; then the speed at each hourly volume, with the same
+// operations as spdest and the same result.
+struct SpeedCurve {
+  bool known;  // facility and area types inside the tables
+  bool freeway;
+  float ms;  // minimum speed
+  float tl, l, s0, d;
+  float c, n;
+};
+SpeedCurve speed_curve(float facility, float area, float lane_capacity, float lanes);
+float speed_on(const SpeedCurve& curve, float volume);
+
 }  // namespace netinv
