@@ -79,10 +79,16 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
   // Set before the first hour, which is the first to use the distance.
   if (link.distance == 0.0f) link.distance = 0.01f;
+  // The 24 speeds in one call: each is the model's speed at its hour's volume.
+  float hourly_volume[kHours + 1];
+  float hourly_speed[kHours + 1];
+  for (int h = 1; h <= kHours; ++h)
+    hourly_volume[h] =
+        factors.hourpct[link.fclass][link.hour_area][h] * link.adjusted_volume / 100.0f;
+  speeds_on(curve, hourly_volume + 1, hourly_speed + 1, kHours);
   for (int h = 1; h <= kHours; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
-    const float hourly_volume = hp * link.adjusted_volume / 100.0f;
-    const float speed = speed_on(curve, hourly_volume);
+    const float speed = hourly_speed[h];
     const float hvmt = hp * link.distance * link.adjusted_volume / 100.0f;
     const float hvht = hp / 100.0f * link.distance * link.adjusted_volume / speed;
     const std::int16_t psped = hundredths16(speed);

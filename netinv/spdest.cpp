@@ -122,6 +122,10 @@ float speed_on(const SpeedCurve& curve, float volume) {
   return speed;
 }
 
+void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count) {
+  for (int i = 0; i < count; ++i) speeds[i] = speed_on(curve, volumes[i]);
+}
+
 float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {
   return speed_on(speed_curve(facility, area, lane_capacity, lanes), volume);
 }

@@ -27,5 +27,7 @@ struct SpeedCurve {
 };
 SpeedCurve speed_curve(float facility, float area, float lane_capacity, float lanes);
 float speed_on(const SpeedCurve& curve, float volume);
+// speed_on for each of `count` volumes.
+void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count);
 
 }  // namespace netinv

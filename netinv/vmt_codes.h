@@ -12,7 +12,8 @@ namespace vmt_detail {
 
 template <class Int>
 Int held(float scaled, float low, float high) {
-  if (!(scaled == scaled)) return 0;  // NaN
+  if (scaled > low && scaled < high) return static_cast<Int>(scaled);  // the usual case first
+  if (!(scaled == scaled)) return 0;                                   // NaN
   if (scaled <= low) return static_cast<Int>(low);
   if (scaled >= high) return static_cast<Int>(high);
   return static_cast<Int>(scaled);

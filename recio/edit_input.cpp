@@ -170,6 +170,32 @@ bool read_plain_real(std::string_view field, int implied, Real& value) {
   return true;
 }
 
+// The usual integer field: leading blanks, an optional sign, then digits
+// to the end. False for anything else (and for a value out of range),
+// which the full editor then decides.
+bool read_plain_integer(std::string_view f, std::int64_t low, std::int64_t high,
+                        std::int64_t& value) {
+  const std::size_t n = f.size();
+  if (n > 18) return false;  // too many digits to be sure of no overflow
+  std::size_t i = 0;
+  while (i < n && f[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (f[i] == '+' || f[i] == '-')) {
+    negative = f[i] == '-';
+    ++i;
+  }
+  std::int64_t v = 0;
+  for (; i < n; ++i) {
+    const unsigned d = static_cast<unsigned char>(f[i]) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  if (negative) v = -v;
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
 template <class Real>
 FieldResult to_real(const Decimal& d, Real& value) {
   if (d.count == 0) {
@@ -228,6 +254,7 @@ FieldResult read_real_as(std::string_view field, int digits, Real& value) {
 
 FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
+  if (read_plain_integer(field, low, high, value)) return FieldResult::ok;
   std::size_t i = 0;
   while (i < field.size() && ignored(field[i])) ++i;
   bool negative = false;

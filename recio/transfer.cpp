@@ -126,43 +126,9 @@ void Reader::bad_field(Error e, std::string_view f) {
         std::string_view(detail, static_cast<std::size_t>(out - detail)));
 }
 
-namespace {
-
-// The usual integer field: leading blanks, an optional sign, then digits
-// to the end. False for anything else (and for a value out of range),
-// which the full editor then decides.
-bool read_plain_integer(std::string_view f, std::int64_t low, std::int64_t high,
-                        std::int64_t& value) {
-  const std::size_t n = f.size();
-  if (n > 18) return false;  // too many digits to be sure of no overflow
-  std::size_t i = 0;
-  while (i < n && f[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (f[i] == '+' || f[i] == '-')) {
-    negative = f[i] == '-';
-    ++i;
-  }
-  std::int64_t v = 0;
-  for (; i < n; ++i) {
-    const unsigned d = static_cast<unsigned char>(f[i]) - unsigned{'0'};
-    if (d > 9) return false;
-    v = v * 10 + d;
-  }
-  if (negative) v = -v;
-  if (v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-}  // namespace
-
 template <class Int>
 void Reader::store_integer(std::string_view f, Int& v, std::int64_t low, std::int64_t high) {
   std::int64_t value = 0;
-  if (read_plain_integer(f, low, high, value)) {
-    v = static_cast<Int>(value);
-    return;
-  }
   switch (read_integer(f, low, high, value)) {
     case FieldResult::ok:
       v = static_cast<Int>(value);
