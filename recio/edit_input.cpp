@@ -149,11 +149,12 @@ bool read_plain_real(std::string_view field, int implied, Real& value) {
   bool point = false;
   for (; i < n; ++i) {
     const char c = field[i];
-    if (is_digit(c)) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit <= 9) {
       // m holds as many digits as are significant so far.
-      m = m * 10 + (c - '0');
+      m = m * 10 + digit;
       if (m >= ExactReal<Real>::kLimit) return false;
-      if (point) ++fraction;
+      fraction += point;
     } else if (c == '.' && !point) {
       point = true;
     } else if (!ignored(c)) {
