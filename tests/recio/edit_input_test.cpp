@@ -38,6 +38,13 @@ TEST(ReadInteger, Fields) {
       {"-2147483648", -2147483647, 2147483647, FieldResult::out_of_range, 0},
       {"99999999999999999999999", -2147483647, 2147483647, FieldResult::out_of_range, 0},
       {"  1\x1A", -32767, 32767, FieldResult::end_of_file, 0},
+      // Either side of the one-pass reading of blanks, a sign and digits.
+      {"-", -32767, 32767, FieldResult::ok, 0},
+      {"  -  5", -32767, 32767, FieldResult::ok, -5},
+      {"000000000000000042", -32767, 32767, FieldResult::ok, 42},
+      {"0000000000000000042", -32767, 32767, FieldResult::ok, 42},
+      {"999999999999999999", -2147483647, 2147483647, FieldResult::out_of_range, 0},
+      {"  12\x1A", -32767, 32767, FieldResult::end_of_file, 0},
   };
   for (const auto& c : cases) {
     std::int64_t v = 0;
@@ -75,6 +82,11 @@ TEST(ReadReal, Fields) {
       {"1.5E", 0, FieldResult::invalid, 0},
       {"1.5E2.", 0, FieldResult::invalid, 0},
       {" 1.\x1A", 0, FieldResult::end_of_file, 0},
+      // Six significant digits and seven, leading zeros not counted.
+      {"000123456", 0, FieldResult::ok, 123456.0f},
+      {"1234567", 0, FieldResult::ok, 1234567.0f},
+      {"0.0000012345", 0, FieldResult::ok, 0.0000012345f},
+      {"12345678", 3, FieldResult::ok, 12345.678f},
   };
   for (const auto& c : cases) {
     float v = -1;
