@@ -86,7 +86,10 @@ class RecordObserver {
                          const RecordFigures& added) = 0;
 };
 
-// Reads the file to its end, one record at a time.
+// Reads the file to its end, a block of records at a time, and adds them
+// to the sums exactly as add_record does one by one. The sums are complete
+// when it returns; an observer is told of each record in file order but
+// must not read the sums meanwhile.
 void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
                   const EmissionFactors& factors, Sums& sums, RunFlags& flags,
                   recio::TextChannel& out, RecordObserver* observer = nullptr);

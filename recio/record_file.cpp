@@ -145,6 +145,36 @@ Status RecordFile::read_record(std::span<std::byte> data) {
   return Status::ok;
 }
 
+std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
+                                      const unsigned char*& first) {
+  if (!started_ || at_end_ || written_ || m < 1 || m > kSegment) return 0;
+  const unsigned char* at = buffer_.get() + next_;
+  const std::size_t size = m + 2;
+  const std::size_t whole = std::min(most, (length_ - next_) / size);
+  if (whole == 0 || at[0] != m) return 0;
+  // A record's trailing byte and the next record's length byte lie side by
+  // side and are tested as one pair, eight pairs at a time. `k` records
+  // have good frames and the length byte of the next is good.
+  const auto pair_at = [&](std::size_t k) {
+    std::uint16_t pair;
+    std::memcpy(&pair, at + k * size + m + 1, 2);
+    return pair;
+  };
+  const auto good = static_cast<std::uint16_t>(m * 0x0101u);
+  std::size_t k = 0;
+  for (; k + 8 < whole; k += 8) {
+    unsigned bad = 0;
+    for (std::size_t j = 0; j < 8; ++j) bad |= pair_at(k + j) ^ good;
+    if (bad != 0) break;
+  }
+  while (k + 1 < whole && pair_at(k) == good) ++k;
+  // Record k: its length byte is good; its trailing byte decides.
+  const std::size_t n = k + (at[k * size + m + 1] == m ? 1 : 0);
+  first = at;
+  next_ += n * size;
+  return n;
+}
+
 void RecordFile::release(Disposition d) {
   const int fd = file_.fd;
   file_.fd = -1;  // a fatal error while finishing must not come back here

@@ -61,6 +61,13 @@ class RecordFile {
     return s;
   }
 
+  // Reading: the whole one-segment records of `m` bytes (1 to 128) that
+  // follow in the buffer, at most `most`, each with its framing tested;
+  // they count as read. Returns their number, `first` at the length byte of
+  // the first (they lie m + 2 bytes apart); 0 when the next record is not
+  // such a record whole in the buffer: read() then takes it.
+  std::size_t read_buffered(std::size_t m, std::size_t most, const unsigned char*& first);
+
   std::string_view name() const { return name_; }
   bool is_open() const { return file_.fd >= 0; }
   // Which file it is (device and inode).

@@ -1,0 +1,120 @@
+// Whole records taken straight out of the read buffer: only records of the
+// asked size with good frames, never past the buffer, and read() takes over
+// wherever they stop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "recio/files.h"
+#include "scratch.h"
+#include "vmtrecord/vmt_record.h"
+
+namespace recio {
+namespace {
+
+using vmtrecord::VmtRecord;
+
+constexpr std::size_t kSize = vmtrecord::kVmtRecordBytes;
+
+VmtRecord numbered(int i) {
+  return {static_cast<std::int16_t>(i), 2, i * 7, 4, static_cast<std::int16_t>(i % 24 + 1)};
+}
+
+class ReadBuffered : public ::testing::Test {
+ protected:
+  std::string path(const char* name) const { return scratch_.path(name); }
+  test_support::Scratch scratch_;
+};
+
+// Reads the whole file, records taken from the buffer where it gives them
+// and with read() elsewhere; the numbers of the records, in order.
+std::vector<int> read_all(RecordFile& f, std::size_t most, std::size_t* buffered = nullptr) {
+  std::vector<int> pgrid;
+  while (true) {
+    const unsigned char* first = nullptr;
+    const std::size_t n = f.read_buffered(kSize, most, first);
+    EXPECT_LE(n, most);
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char* at = first + i * (kSize + 2);
+      EXPECT_EQ(at[0], kSize);
+      EXPECT_EQ(at[kSize + 1], kSize);
+      pgrid.push_back(vmtrecord::record_from_bytes(at + 1).pgrid);
+    }
+    if (buffered) *buffered += n;
+    if (n > 0) continue;
+    VmtRecord r;
+    if (vmtrecord::read(f, r) != Status::ok) break;
+    pgrid.push_back(r.pgrid);
+  }
+  return pgrid;
+}
+
+TEST_F(ReadBuffered, RecordsAcrossManyBuffersComeOutInOrder) {
+  RecordFile& out = *open_records(path("many"), OpenMode::new_file);
+  constexpr int kRecords = 12000;  // about 2.6 buffers of 64 KiB
+  for (int i = 0; i < kRecords; ++i) vmtrecord::write(out, numbered(i));
+  close(out);
+
+  RecordFile& in = *open_records(path("many"), OpenMode::existing);
+  const unsigned char* first = nullptr;
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 0u);  // the file mark is not yet read
+  std::size_t buffered = 0;
+  const std::vector<int> got = read_all(in, 333, &buffered);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kRecords));
+  for (int i = 0; i < kRecords; ++i) ASSERT_EQ(got[i], i);
+  EXPECT_GT(buffered, kRecords - 10u);
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 0u);  // at the end it stays there
+  close(in);
+}
+
+TEST_F(ReadBuffered, StopsAtRecordsOfOtherSizesAndBadFrames) {
+  RecordFile& out = *open_records(path("mixed"), OpenMode::new_file);
+  for (int i = 0; i < 20; ++i) vmtrecord::write(out, numbered(i));
+  std::vector<std::byte> big(300, std::byte{1});
+  out.write_record(big);  // read() reads its first 12 bytes
+  for (int i = 20; i < 30; ++i) vmtrecord::write(out, numbered(i));
+  std::vector<std::byte> small(8, std::byte{2});
+  out.write_record(small);  // too short: read() stops the program
+  close(out);
+
+  RecordFile& in = *open_records(path("mixed"), OpenMode::existing);
+  VmtRecord r;
+  ASSERT_EQ(vmtrecord::read(in, r), Status::ok);
+  const unsigned char* first = nullptr;
+  EXPECT_EQ(in.read_buffered(kSize, 5, first), 5u);
+  EXPECT_EQ(vmtrecord::record_from_bytes(first + 1).pgrid, 1);
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 14u);
+  EXPECT_EQ(vmtrecord::record_from_bytes(first + 13 * (kSize + 2) + 1).pgrid, 19);
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 0u);
+  ASSERT_EQ(vmtrecord::read(in, r), Status::ok);
+  EXPECT_EQ(r.pgrid, 0x0101);
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 10u);
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 0u);
+  EXPECT_EXIT(vmtrecord::read(in, r), ::testing::ExitedWithCode(1), "F6203");
+  close(in);
+}
+
+TEST_F(ReadBuffered, RecordWithAWrongTrailingByteIsLeftToRead) {
+  RecordFile& out = *open_records(path("trailer"), OpenMode::new_file);
+  for (int i = 0; i < 40; ++i) vmtrecord::write(out, numbered(i));
+  close(out);
+  // The trailing length byte of record 25 (counting from 0) made 13.
+  std::fstream f(path("trailer"), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(1 + 25 * (kSize + 2) + kSize + 1);
+  f.put(13);
+  f.close();
+
+  RecordFile& in = *open_records(path("trailer"), OpenMode::existing);
+  VmtRecord r;
+  ASSERT_EQ(vmtrecord::read(in, r), Status::ok);
+  const unsigned char* first = nullptr;
+  EXPECT_EQ(in.read_buffered(kSize, 100, first), 24u);  // records 1 to 24
+  EXPECT_EXIT(vmtrecord::read(in, r), ::testing::ExitedWithCode(1), "F6202");
+  close(in);
+}
+
+}  // namespace
+}  // namespace recio
