@@ -1,7 +1,6 @@
 // inventory grid: each hour's VMT, vehicle-hours and emissions by grid
 // cell, from emisinv's own reading and record figures, as netCDF and CSV.
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "inventory/grid_pass.h"
 #include "inventory/grid_sums.h"
 #include "inventory/run_digest.h"
+#include "outputs/output_file.h"
 #include "project_version.h"
 #include "vmtrecord/record_rules.h"
 
@@ -84,16 +84,6 @@ std::string travel_comment(bool all_states) {
          county + "); summed over hours and cells the grid is the report's state total.";
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
-}
-
-// A name beside `path` for writing before the rename.
-std::string temporary_for(const std::string& path) {
-  return path + ".tmp-" + std::to_string(::getpid());
-}
-
 }  // namespace
 
 int grid_command(Args args) {
@@ -115,7 +105,7 @@ int grid_command(Args args) {
     if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
     std::fclose(file);
     for (const std::string& out : {o.netcdf, o.csv, o.map})
-      if (!out.empty() && same_file(out, path))
+      if (!out.empty() && outputs::identity_of(out) == outputs::identity_of(path))
         return fail(out + " is an input; it would be overwritten");
     paths.push_back(path);
   }
@@ -173,43 +163,30 @@ int grid_command(Args args) {
   };
 
   // Each output written under a temporary name; all put in place only
-  // when every one is complete.
-  struct Pending {
-    std::string path, temp;
-  };
-  std::vector<Pending> pending;
+  // when every one is complete. A failed command removes the temporaries.
+  outputs::PendingOutput netcdf, csv;
+  outputs::OutputFile map;
   std::string why;
-  bool ok = true;
-  const auto write = [&](const std::string& path, auto&& writer) {
-    if (!ok || path.empty()) return;
-    pending.push_back({path, temporary_for(path)});
-    ok = writer(pending.back().temp);
+  const auto cannot_create = [&why](const std::string& path) {
+    return fail(path + ": cannot create: " + why);
   };
-  write(o.netcdf, [&](const std::string& t) { return write_grid_netcdf(t, file, why); });
-  write(o.csv, [&](const std::string& t) { return write_grid_csv(t, *sums, o.by_class, why); });
-  const Quantity drawn = static_cast<Quantity>(o.map_quantity);
-  const int hour = o.map_hour != 0 ? o.map_hour : peak_hour(*sums, drawn);
-  write(o.map, [&](const std::string& t) {
-    return write_grid_map(
-        t, *sums, drawn, hour,
-        o.all_states ? std::string("all travel of the domain")
-                     : "travel emisinv counts (state " + std::to_string(vmtrecord::kCountedState) +
-                           ", not county " + std::to_string(vmtrecord::kExcludedCounty) + ")",
-        why);
-  });
-  std::error_code ec;
-  for (const Pending& p : pending) {
-    if (!ok) break;
-    fs::rename(p.temp, p.path, ec);
-    if (ec) {
-      ok = false;
-      why = "cannot put " + p.path + " in place: " + ec.message();
-    }
+  if (!o.netcdf.empty() && !netcdf.open_by_name(o.netcdf, why)) return cannot_create(o.netcdf);
+  if (!o.csv.empty() && !csv.open_by_name(o.csv, why)) return cannot_create(o.csv);
+  if (!o.map.empty() && !map.open(o.map, why)) return cannot_create(o.map);
+  if (!o.netcdf.empty() && !write_grid_netcdf(netcdf.path(), file, why)) return fail(why);
+  if (!o.csv.empty() && !write_grid_csv(csv.path(), *sums, o.by_class, why)) return fail(why);
+  if (!o.map.empty()) {
+    const Quantity drawn = static_cast<Quantity>(o.map_quantity);
+    const int hour = o.map_hour != 0 ? o.map_hour : peak_hour(*sums, drawn);
+    write_grid_map(map, *sums, drawn, hour,
+                   o.all_states ? std::string("all travel of the domain")
+                                : "travel emisinv counts (state " +
+                                      std::to_string(vmtrecord::kCountedState) + ", not county " +
+                                      std::to_string(vmtrecord::kExcludedCounty) + ")");
+    if (!map.finish(why)) return fail(o.map + ": " + why);
   }
-  if (!ok) {
-    for (const Pending& p : pending) fs::remove(p.temp, ec);
-    return fail(why);
-  }
+  if (!netcdf.place(why) || !csv.place(why) || !map.place(why))
+    return fail("cannot put an output in place: " + why);
   std::printf("%s: %ld of %ld records on the grid\n", o.netcdf.c_str(), pass.added, pass.records);
   return 0;
 }

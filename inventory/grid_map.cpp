@@ -27,8 +27,8 @@ int peak_hour(const GridSums& sums, Quantity q) {
   return best;
 }
 
-bool write_grid_map(const std::string& path, const GridSums& sums, Quantity q, int hour,
-                    const std::string& what, std::string& why) {
+void write_grid_map(outputs::OutputFile& out, const GridSums& sums, Quantity q, int hour,
+                    const std::string& what) {
   static_assert(vmtfile::kEast == kGridX && vmtfile::kNorth == kGridY);
   auto grid = std::make_unique<vmtfile::MapGrid>();
   int drawn = 0;
@@ -44,14 +44,7 @@ bool write_grid_map(const std::string& path, const GridSums& sums, Quantity q, i
                " (ending " + std::to_string(hour) + ":00)";
   text.subtitle = std::to_string(drawn) + " cells with travel; " + what;
   text.unit = kUnit[q];
-  vmtfile::Output out;
-  if (!out.open(path, why)) return false;
   vmtfile::write_svg_map(out, *grid, text);
-  if (!out.finish(why)) {
-    out.discard();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace inventory

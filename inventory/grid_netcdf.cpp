@@ -63,6 +63,26 @@ int define_var(Writer& w, int ncid, const char* name, nc_type type, std::initial
   return id;
 }
 
+// A projected axis of the grid, in km, and its cells' edges.
+struct Axis {
+  const char* name;
+  const char* bounds;
+  const char* standard_name;
+  const char* long_name;
+  const char* axis;
+};
+
+void define_axis(Writer& w, int ncid, const Axis& a, int dim, int bnds_dim, int& id,
+                 int& bounds_id) {
+  define_var(w, ncid, a.name, NC_DOUBLE, {dim}, id);
+  w.text(ncid, id, "standard_name", a.standard_name);
+  w.text(ncid, id, "long_name", a.long_name);
+  w.text(ncid, id, "units", "km");
+  w.text(ncid, id, "axis", a.axis);
+  w.text(ncid, id, "bounds", a.bounds);
+  define_var(w, ncid, a.bounds, NC_DOUBLE, {dim, bnds_dim}, bounds_id);
+}
+
 void define_coordinates(Writer& w, int ncid, const GridFile& f, Ids& ids) {
   w.check(nc_def_dim(ncid, "time", kHours, &ids.time_dim), "time");
   w.check(nc_def_dim(ncid, "y", kGridY, &ids.y_dim), "y");
@@ -84,21 +104,12 @@ void define_coordinates(Writer& w, int ncid, const GridFile& f, Ids& ids) {
   }
   define_var(w, ncid, "time_bnds", NC_DOUBLE, {ids.time_dim, ids.bnds_dim}, ids.time_bnds);
 
-  define_var(w, ncid, "y", NC_DOUBLE, {ids.y_dim}, ids.y);
-  w.text(ncid, ids.y, "standard_name", "projection_y_coordinate");
-  w.text(ncid, ids.y, "long_name", "northing of the cell centre");
-  w.text(ncid, ids.y, "units", "km");
-  w.text(ncid, ids.y, "axis", "Y");
-  w.text(ncid, ids.y, "bounds", "y_bnds");
-  define_var(w, ncid, "y_bnds", NC_DOUBLE, {ids.y_dim, ids.bnds_dim}, ids.y_bnds);
-
-  define_var(w, ncid, "x", NC_DOUBLE, {ids.x_dim}, ids.x);
-  w.text(ncid, ids.x, "standard_name", "projection_x_coordinate");
-  w.text(ncid, ids.x, "long_name", "easting of the cell centre");
-  w.text(ncid, ids.x, "units", "km");
-  w.text(ncid, ids.x, "axis", "X");
-  w.text(ncid, ids.x, "bounds", "x_bnds");
-  define_var(w, ncid, "x_bnds", NC_DOUBLE, {ids.x_dim, ids.bnds_dim}, ids.x_bnds);
+  define_axis(w, ncid,
+              {"y", "y_bnds", "projection_y_coordinate", "northing of the cell centre", "Y"},
+              ids.y_dim, ids.bnds_dim, ids.y, ids.y_bnds);
+  define_axis(w, ncid,
+              {"x", "x_bnds", "projection_x_coordinate", "easting of the cell centre", "X"},
+              ids.x_dim, ids.bnds_dim, ids.x, ids.x_bnds);
 
   if (f.by_class) {
     define_var(w, ncid, "class", NC_INT, {ids.class_dim}, ids.class_var);

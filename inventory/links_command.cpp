@@ -13,9 +13,9 @@
 #include "inventory/commands.h"
 #include "inventory/links_geojson.h"
 #include "inventory/links_map.h"
-#include "inventory/links_output.h"
 #include "inventory/links_source.h"
 #include "inventory/links_table.h"
+#include "outputs/output_file.h"
 #include "recio/files.h"
 
 namespace inventory {
@@ -172,7 +172,7 @@ int links_command(Args args) {
 
   // Every output complete before any is put in place.
   struct Planned {
-    OutputFile file;
+    outputs::OutputFile file;
     bool wanted = false;
   };
   auto csv = std::make_unique<Planned>();

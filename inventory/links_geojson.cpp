@@ -142,7 +142,7 @@ bool GridToLonLat::lon_lat(double east_km, double north_km, double& lon, double&
          std::fabs(lat) <= 90.0 && std::fabs(lon) <= 540.0;
 }
 
-GeoJsonCounts write_links_geojson(OutputFile& out, std::span<const LinkRow> rows,
+GeoJsonCounts write_links_geojson(outputs::OutputFile& out, std::span<const LinkRow> rows,
                                   const GridToLonLat& transform) {
   GeoJsonCounts counts;
   out.put("{\"type\":\"FeatureCollection\",\"features\":[\n");

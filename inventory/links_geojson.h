@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "inventory/links_output.h"
 #include "inventory/links_row.h"
+#include "outputs/output_file.h"
 
 namespace inventory {
 
@@ -39,7 +39,7 @@ struct GeoJsonCounts {
   long without_geometry = 0;  // a node without card, or a point PROJ cannot take
 };
 
-GeoJsonCounts write_links_geojson(OutputFile& out, std::span<const LinkRow> rows,
+GeoJsonCounts write_links_geojson(outputs::OutputFile& out, std::span<const LinkRow> rows,
                                   const GridToLonLat& transform);
 
 }  // namespace inventory

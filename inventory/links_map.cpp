@@ -113,7 +113,7 @@ bool inside(double x, double y) {
 
 }  // namespace
 
-LinksMapCounts write_links_map(OutputFile& out, std::span<const LinkRow> rows,
+LinksMapCounts write_links_map(outputs::OutputFile& out, std::span<const LinkRow> rows,
                                const TravelCells& travel, std::string_view cards) {
   LinksMapCounts counts;
   long by_status[kRowStatuses] = {};

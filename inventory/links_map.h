@@ -10,9 +10,9 @@
 #include <span>
 #include <string_view>
 
-#include "inventory/links_output.h"
 #include "inventory/links_row.h"
 #include "netinv/cell_tables.h"
+#include "outputs/output_file.h"
 
 namespace inventory {
 
@@ -31,7 +31,7 @@ struct LinksMapCounts {
   long marked = 0;   // known ends of links with a node without card
 };
 
-LinksMapCounts write_links_map(OutputFile& out, std::span<const LinkRow> rows,
+LinksMapCounts write_links_map(outputs::OutputFile& out, std::span<const LinkRow> rows,
                                const TravelCells& travel, std::string_view cards);
 
 }  // namespace inventory

@@ -80,7 +80,7 @@ char* put_text(char* p, std::string_view text) {
 char* put_int(char* p, char* end, int v) { return std::to_chars(p, end, v).ptr; }
 
 // One row; a field the program never derived for the record is empty.
-void write_row(OutputFile& out, const LinkRow& r) {
+void write_row(outputs::OutputFile& out, const LinkRow& r) {
   // 22 fields; a float in fixed form takes at most 48 characters.
   char* const start = out.room(1024);
   char* const end = start + 1024;
@@ -140,7 +140,7 @@ void write_row(OutputFile& out, const LinkRow& r) {
 
 }  // namespace
 
-void write_links_csv(OutputFile& out, std::span<const LinkRow> rows) {
+void write_links_csv(outputs::OutputFile& out, std::span<const LinkRow> rows) {
   for (int c = 0; c < kColumns; ++c) {
     if (c > 0) out.put(',');
     out.put(kColumnNames[c]);

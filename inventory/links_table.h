@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "inventory/links_output.h"
 #include "inventory/links_row.h"
+#include "outputs/output_file.h"
 
 namespace inventory {
 
@@ -68,7 +68,7 @@ char* put_hundredths(char* p, char* end, std::int64_t hundredths);
 // A real value rounded to hundredths (half away from zero), two places.
 char* put_real(char* p, char* end, double v);
 
-void write_links_csv(OutputFile& out, std::span<const LinkRow> rows);
+void write_links_csv(outputs::OutputFile& out, std::span<const LinkRow> rows);
 
 // Counts by status and by reason, records and VMT by functional class.
 struct LinkTotals {

@@ -16,10 +16,8 @@ struct RunOptions {
   bool replace = false;
 };
 
-// The run record's name in the run's directory, and the name it is written
-// under first.
+// The run record's name in the run's directory.
 inline constexpr const char* kRunRecord = "run.json";
-inline constexpr const char* kRunRecordPart = "run.json.part";
 
 // Reads the options; an exit status when the command ends here (0 after the
 // help, 2 after a one-line complaint on standard error).

@@ -97,7 +97,6 @@ std::vector<std::string> plan_run(const RunOptions& options, RunPlan& plan) {
       if (plan.outputs[j] == out) problems.push_back("two outputs are named " + out);
     if (std::find(plan.inputs.begin(), plan.inputs.end(), out) != plan.inputs.end())
       problems.push_back("output " + out + " is also an input of the run");
-    if (out == kRunRecordPart) problems.push_back("output " + out + " is the run record's own");
   }
   if (!problems.empty()) return problems;
 

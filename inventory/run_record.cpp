@@ -1,15 +1,10 @@
 #include "inventory/run_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "outputs/output_file.h"
 #include "project_version.h"
 
 namespace inventory {
@@ -83,41 +78,18 @@ nlohmann::ordered_json record_json(const RunRecord& r) {
 }
 
 std::string write_record(const std::string& dir, const nlohmann::ordered_json& record) {
-  namespace fs = std::filesystem;
-  const fs::path part = fs::path(dir) / kRunRecordPart;
+  const std::string path = (std::filesystem::path(dir) / kRunRecord).string();
   // Listing lines may hold any bytes; they are kept as U+FFFD.
   const std::string text =
       record.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  // A leftover of a run that was ended goes first, so that the record never
-  // writes through a link of that name.
-  std::error_code ignored;
-  fs::remove(part, ignored);
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-  if (!f) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    return part.string() + ": " + std::strerror(error);
-  }
-  int error = 0;
-  auto keep = [&error](bool done) {
-    if (!done && error == 0) error = errno;
-  };
-  keep(std::fwrite(text.data(), 1, text.size(), f) == text.size());
-  keep(std::fflush(f) == 0);
-  keep(::fsync(::fileno(f)) == 0);
-  keep(std::fclose(f) == 0);
-  const bool written = error == 0;
-  if (!written) {
-    fs::remove(part, ignored);
-    return part.string() + ": " + std::strerror(error);
-  }
-  std::error_code renamed;
-  fs::rename(part, fs::path(dir) / kRunRecord, renamed);
-  if (renamed) {
-    fs::remove(part, ignored);
-    return std::string(kRunRecord) + ": " + renamed.message();
-  }
+  // Whatever is named run.json is replaced, never written through: a link
+  // of that name must not lead the record out of the run directory.
+  outputs::OutputFile out;
+  std::string why;
+  if (!out.open(path, why, outputs::Entry::replace)) return path + ": " + why;
+  out.put(text);
+  if (!out.finish(why, true)) return path + ": " + why;
+  if (!out.place(why)) return std::string(kRunRecord) + ": " + why;
   return "";
 }
 

@@ -36,7 +36,7 @@ constexpr std::uint64_t kNoByte = UINT64_MAX;
 // written as they are found (a file can hold millions).
 class Report {
  public:
-  Report(Output& out, Format format, const std::string& name)
+  Report(OutputFile& out, Format format, const std::string& name)
       : out_(out), json_(format == Format::json) {
     if (json_)
       out_.put("{\n  \"file\": " + json_text(name) + ",\n  \"findings\": [");
@@ -82,7 +82,7 @@ class Report {
   }
 
  private:
-  Output& out_;
+  OutputFile& out_;
   bool json_;
   std::uint64_t findings_ = 0;
 };
@@ -249,7 +249,7 @@ int run_check(const Options& options) {
     complain(options.input + ": cannot open: " + why);
     return 1;
   }
-  Output out;
+  OutputFile out;
   out.open("", why);
   Report report(out, options.format, options.input);
   FrameScanner scanner(file);

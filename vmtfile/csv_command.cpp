@@ -46,7 +46,7 @@ class RowNumber {
   int first_ = kDigits - 1;
 };
 
-void put_row(Output& out, const RowNumber& number, const VmtRecord& r) {
+void put_row(OutputFile& out, const RowNumber& number, const VmtRecord& r) {
   constexpr std::size_t kRow = 192;  // longest row is well below this
   const VmtFields f = decode(r);
   char* p = out.room(kRow);
@@ -85,7 +85,7 @@ int run_csv(const Options& options) {
   VmtRecord r;
   bool more = in.next(r);
   if (in.failed()) return 1;
-  Output out;
+  OutputFile out;
   if (!open_output(out, options.output, in)) return 1;
   out.put(kHeader);
   RowNumber number;

@@ -125,7 +125,7 @@ void each_row(const char* table, Visit&& visit) {
 
 constexpr const char* kTables[] = {"county_class", "hour", "cell", "total"};
 
-void write_csv(Output& out) {
+void write_csv(OutputFile& out) {
   out.put("table,county,class,hour,east,north,measure,a,b,change,change_percent\r\n");
   for (const char* table : kTables)
     each_row(table, [&](const Key& k, const TravelSum& a, const TravelSum& b) {
@@ -138,7 +138,7 @@ void write_csv(Output& out) {
     });
 }
 
-void text_line(Output& out, const std::string& key, const std::string& a, const std::string& b,
+void text_line(OutputFile& out, const std::string& key, const std::string& a, const std::string& b,
                const std::string& change, const std::string& percent) {
   char line[160];
   std::snprintf(line, sizeof line, "%-16s %16s %16s %16s %9s\n", key.c_str(), a.c_str(), b.c_str(),
@@ -146,7 +146,7 @@ void text_line(Output& out, const std::string& key, const std::string& a, const 
   out.put(line);
 }
 
-void write_text(Output& out, const Options& options, bool same) {
+void write_text(OutputFile& out, const Options& options, bool same) {
   out.put("A: " + options.input + " (" + std::to_string(sums[0].all[kAllClasses].records) +
           " records)\n");
   out.put("B: " + options.second + " (" + std::to_string(sums[1].all[kAllClasses].records) +
@@ -232,7 +232,7 @@ int run_diff(const Options& options) {
   if (a.failed() || b.failed()) return kTrouble;
   sums[0].finish();
   sums[1].finish();
-  Output out;
+  OutputFile out;
   if (!open_output(out, options.output, a, &b)) return kTrouble;
   if (options.format == Format::csv)
     write_csv(out);

@@ -136,7 +136,7 @@ int run_map(const Options& options) {
   style.extent = options.extent;
   style.diverging = options.diff;
   style.from_zero = options.what == Measure::vmt;
-  Output out;
+  OutputFile out;
   if (!open_output(out, options.output, in[0], options.diff ? &in[1] : nullptr)) return 1;
   write_svg_map(out, grid, describe_map(options, drawn), style);
   return finish_output(out) ? 0 : 1;

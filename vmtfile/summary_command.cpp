@@ -20,7 +20,7 @@ const char* const kClassNames[kClassSlots] = {"all", "freeway", "arterial", "loc
 
 // --- text
 
-void text_line(Output& out, const std::string& label, const char* sub, const TravelSum& s) {
+void text_line(OutputFile& out, const std::string& label, const char* sub, const TravelSum& s) {
   char text[200];
   std::snprintf(text, sizeof text, "%6s  %-8s  %10llu  %16s  %16s  %9s  %17s\n", label.c_str(), sub,
                 static_cast<unsigned long long>(s.records), hundredths_text(s.vmt).c_str(),
@@ -29,14 +29,14 @@ void text_line(Output& out, const std::string& label, const char* sub, const Tra
   out.put(text);
 }
 
-void text_head(Output& out, const char* first, const char* second) {
+void text_head(OutputFile& out, const char* first, const char* second) {
   char head[200];
   std::snprintf(head, sizeof head, "%6s  %-8s  %10s  %16s  %16s  %9s  %17s\n", first, second,
                 "records", "VMT", "vehicle-hours", "avg speed", "VMT without speed");
   out.put(head);
 }
 
-void write_text(Output& out, const std::string& name) {
+void write_text(OutputFile& out, const std::string& name) {
   out.put("VMT file: " + name + "\n");
   out.put("records: " + std::to_string(sums.all[kAllClasses].records) + "\n");
   out.put("\nDaily VMT, vehicle-hours and average speed by county and functional class\n\n");
@@ -68,7 +68,7 @@ void write_text(Output& out, const std::string& name) {
 
 // --- CSV
 
-void csv_line(Output& out, const char* table, const std::string& county, const char* fclass,
+void csv_line(OutputFile& out, const char* table, const std::string& county, const char* fclass,
               const std::string& hour, const TravelSum& s) {
   out.put(std::string(table) + "," + county + "," + fclass + "," + hour + "," +
           std::to_string(s.records) + "," + hundredths_text(s.vmt) + "," + hours_text(s.hours) +
@@ -76,7 +76,7 @@ void csv_line(Output& out, const char* table, const std::string& county, const c
           hundredths_text(s.vmt_without_speed()) + "\r\n");
 }
 
-void write_csv(Output& out) {
+void write_csv(OutputFile& out) {
   out.put("table,county,class,hour,records,vmt,vehicle_hours,average_speed,vmt_without_speed\r\n");
   for (int c = 1; c <= kCounties; ++c) {
     if (sums.county[c][kAllClasses].records == 0) continue;
@@ -100,7 +100,7 @@ nlohmann::json classes_json(const TravelSum (&row)[kClassSlots]) {
   return j;
 }
 
-void write_json(Output& out, const std::string& name) {
+void write_json(OutputFile& out, const std::string& name) {
   nlohmann::json j;
   j["file"] = name;
   j["records"] = sums.all[kAllClasses].records;
@@ -133,7 +133,7 @@ int run_summary(const Options& options) {
   const CodeLookup& codes = code_lookup();
   if (!in.each([&codes](const VmtRecord& r) { sums.add_to_codes(r, codes); })) return 1;
   sums.finish();
-  Output out;
+  OutputFile out;
   if (!open_output(out, options.output, in)) return 1;
   if (options.format == Format::csv)
     write_csv(out);

@@ -287,7 +287,8 @@ std::string xml_text(std::string_view raw) {
   return out;
 }
 
-void write_svg_map(Output& out, const MapGrid& grid, const MapText& text, const MapStyle& style) {
+void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
+                   const MapStyle& style) {
   const MapFrame f = frame_of(grid, style.extent);
   const ColourPlace place(grid, style);
   const Palette& palette = style.diverging ? kDiverging : kScale;

@@ -39,7 +39,7 @@ struct MapStyle {
 inline constexpr int kMapWidth = 740;
 inline constexpr int kMapHeight = 780;
 
-void write_svg_map(Output& out, const MapGrid& grid, const MapText& text,
+void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
                    const MapStyle& style = {});
 
 // Text made safe for XML character data and attribute values: markup

@@ -77,7 +77,7 @@ bool VmtReader::next_framed(VmtRecord& record) {
   return false;
 }
 
-bool open_output(Output& out, const std::string& path, const VmtReader& input,
+bool open_output(OutputFile& out, const std::string& path, const VmtReader& input,
                  const VmtReader* second) {
   const FileIdentity target = path.empty() ? standard_output_identity() : identity_of(path);
   for (const VmtReader* in : {&input, second}) {
@@ -92,10 +92,10 @@ bool open_output(Output& out, const std::string& path, const VmtReader& input,
   return false;
 }
 
-bool finish_output(Output& out) {
+bool finish_output(OutputFile& out) {
   std::string why;
-  if (out.finish(why)) return true;
-  complain((out.path().empty() ? std::string("standard output") : out.path()) +
+  if (out.finish(why) && out.place(why)) return true;
+  complain((out.target().empty() ? std::string("standard output") : out.target()) +
            ": cannot write: " + why);
   return false;
 }

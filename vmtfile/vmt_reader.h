@@ -75,10 +75,10 @@ void complain(const std::string& text);
 // The output of a command (an empty path is standard output): refuses an
 // output that is one of the inputs (the same file by any name) and one that
 // cannot be created, with one line each.
-bool open_output(Output& out, const std::string& path, const VmtReader& input,
+bool open_output(OutputFile& out, const std::string& path, const VmtReader& input,
                  const VmtReader* second = nullptr);
 // Writes the output out and puts it in place; when that fails, one line,
 // and the file that was there before stays.
-bool finish_output(Output& out);
+bool finish_output(OutputFile& out);
 
 }  // namespace vmtfile

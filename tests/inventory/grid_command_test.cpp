@@ -2,6 +2,7 @@
 // made by genregion: the grid adds up to emisinv's report, cell by cell to
 // its grid tables, and its file is read by xarray, gdalinfo and ncdump.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +278,33 @@ TEST(Grid, FailureWritesNothing) {
     for (const std::string& file : left)
       EXPECT_EQ(file.find(".tmp-"), std::string::npos) << f.name << ": " << file;
   }
+}
+
+// Outputs replace what they name as the other commands' do: through a link
+// the file it names, with that file's mode; a pipe is written, not replaced.
+TEST(Grid, OutputsReplaceTheFileALinkNamesAndWriteAPipe) {
+  Scratch s;
+  lay_out_small(s, {vmtrecord::VmtRecord{1917, 7225, 123456, 2346, 8}});
+  s.write("kept.nc", "old");
+  s.set_mode("kept.nc", 0640);
+  std::filesystem::create_symlink("kept.nc", s.path("grid.nc"));
+  ASSERT_EQ(::mkfifo(s.path("pipe").c_str(), 0600), 0);
+  const RunResult r = s.run(
+      "/bin/sh", {"-c",
+                  "timeout 60 cat pipe > piped.csv & \"$1\" grid . --vmt small.vmt --csv pipe; "
+                  "status=$?; wait; exit $status",
+                  "sh", kInventory});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(s.path("grid.nc")));
+  EXPECT_EQ(s.read("kept.nc").substr(1, 3), "HDF");
+  struct stat st {};
+  ASSERT_EQ(::stat(s.path("kept.nc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(::lstat(s.path("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(s.read("piped.csv").substr(0, 11), "east,north,");
+  for (const std::string& file : s.files())
+    EXPECT_EQ(file.find(".tmp-"), std::string::npos) << file;
 }
 
 TEST(Grid, WrongCommandLineIsStatusTwo) {

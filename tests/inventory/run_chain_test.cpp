@@ -125,7 +125,8 @@ TEST_F(InventoryRun, ExampleRegionMakesWhatTheProgramsMakeByHandAndRecordsIt) {
   EXPECT_EQ(steps[1]["figures"]["records"], (fs::file_size(dir.path("region.vmt")) - 2) / 14);
   EXPECT_EQ(steps[1]["figures"]["end_mark"], "present");
   EXPECT_EQ(steps[2]["figures"]["tvmt"], 8426269.0);
-  EXPECT_FALSE(dir.exists("run.json.part"));
+  for (const std::string& name : dir.files())
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a temporary file is left: " << name;
 }
 
 TEST_F(InventoryRun, MissingInputStopsBeforeAnythingIsCreated) {

@@ -100,6 +100,12 @@ Snapshot Scratch::snapshot() const {
     ::lstat(path(name).c_str(), &st);
     if (S_ISDIR(st.st_mode)) {
       files[name] = "<dir>";
+    } else if (S_ISLNK(st.st_mode)) {
+      // The link itself: chmod would follow it and change the mode of what it names.
+      char target[4096];
+      const ssize_t n = ::readlink(path(name).c_str(), target, sizeof target);
+      files[name] =
+          "<link to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0) + ">";
     } else {
       const mode_t mode = st.st_mode & 07777;
       ::chmod(path(name).c_str(), 0644);  // readable for the snapshot, then as it was

@@ -10,6 +10,7 @@
 
 #include "scratch.h"
 #include "test_records.h"
+#include "text_split.h"
 #include "vmtfile/colour_scale.h"
 #include "vmtfile/figures.h"
 #include "xml_check.h"
@@ -23,13 +24,7 @@ const std::string kVmtfile = VMTFILE_BIN;
 using vmtfile::hundredths_text;
 using vmtfile_test::vmt_file;
 
-std::vector<std::string> split(const std::string& s, char by) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, by)) parts.push_back(part);
-  return parts;
-}
+using vmtfile_test::split;
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> w;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scratch.h"
+#include "text_split.h"
 #include "vmt_bytes.h"
 
 namespace {
@@ -18,13 +19,7 @@ using test_support::Scratch;
 
 const std::string kVmtfile = VMTFILE_BIN;
 
-std::vector<std::string> split(const std::string& s, char by) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, by)) parts.push_back(part);
-  return parts;
-}
+using vmtfile_test::split;
 
 // The same records are the same however they are framed; one record more,
 // or one value changed, is a difference. Files long enough to cross the
