@@ -90,7 +90,9 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
     const float speed = hourly_speed[h];
     const float hvmt = hp * link.distance * link.adjusted_volume / 100.0f;
-    const float hvht = hp / 100.0f * link.distance * link.adjusted_volume / speed;
+    // Hours of travel count only for the local class.
+    const float hvht =
+        local_class ? hp / 100.0f * link.distance * link.adjusted_volume / speed : 0.0f;
     const std::int16_t psped = hundredths16(speed);
 
     for (int k = 0; k < nseg; ++k) {
