@@ -80,9 +80,14 @@ OpenedFile open_to_read(const FileName& path) {
 }
 
 // An existing file the program is to write: opened for reading and
-// writing, and refused at the open when it cannot be written.
+// writing, and refused at the open when it cannot be written. A named pipe
+// is opened for writing only, which waits for its reader: opened for both
+// it would not wait, and a report written before the reader came would be
+// lost when the program closed it.
 OpenedFile open_to_write(const FileName& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st {};
+  const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  const int fd = ::open(path.c_str(), (fifo ? O_WRONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) open_refused(path);
   return described(fd, true, path);
 }

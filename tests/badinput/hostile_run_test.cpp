@@ -244,11 +244,14 @@ TEST(HostileRun, PrintedOutputOnDevicesAndPipes) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(reference().report), std::string::npos);
 
+  // A FIFO whose reader comes late: the program waits for it, and nothing
+  // it writes is lost (opened for reading and writing it would not wait,
+  // and the report would vanish with the program's close).
   ASSERT_EQ(::mkfifo(s.path("report.pipe").c_str(), 0666), 0);
-  r = shell(s, "cat report.pipe > copy & exec timeout 30 \"$1\"", kEmisinv,
-            "region.vmt\nreport.pipe\n");
+  r = shell(s, "(sleep 1; exec timeout 20 cat report.pipe > copy) & exec timeout 30 \"$1\"",
+            kEmisinv, "region.vmt\nreport.pipe\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  for (int i = 0; i < 100 && s.read("copy").size() < reference().report.size(); ++i)
+  for (int i = 0; i < 500 && s.read("copy").size() < reference().report.size(); ++i)
     ::usleep(20000);
   EXPECT_EQ(s.read("copy"), reference().report);
   expect_unchanged(s, before, {});
