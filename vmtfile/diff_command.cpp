@@ -200,16 +200,22 @@ int run_diff(const Options& options) {
   bool same = true;
   VmtRecord ra, rb;
   const CodeLookup& codes = code_lookup();
+  // While the files agree, B's sums are A's, the same additions in the
+  // same order: they are formed once and copied at the first difference
+  // (or at the end).
   auto pair = [&](bool more_a, bool more_b) {
+    if (same && (more_a != more_b || !same_record(ra, rb))) {
+      sums[1] = sums[0];
+      same = false;
+    }
     if (more_a) {
       sums[0].add_to_codes(ra, codes);
       sums[0].add_to_cells(ra, codes);
     }
-    if (more_b) {
+    if (more_b && !same) {
       sums[1].add_to_codes(rb, codes);
       sums[1].add_to_cells(rb, codes);
     }
-    if (more_a != more_b || !same_record(ra, rb)) same = false;
   };
   for (;;) {
     const unsigned char* at_a = nullptr;
@@ -230,6 +236,7 @@ int run_diff(const Options& options) {
     pair(more_a, more_b);
   }
   if (a.failed() || b.failed()) return kTrouble;
+  if (same) sums[1] = sums[0];
   sums[0].finish();
   sums[1].finish();
   OutputFile out;

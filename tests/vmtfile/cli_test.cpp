@@ -82,6 +82,41 @@ TEST(Csv, LargeValuesAndLongRecords) {
             "2,2,2,2,1,1,1,-21474836.48,-327.68,1\r\n");
 }
 
+// The rows of a link share their grid cell and codes; the text of those is
+// formed again whenever either changes, and the figures keep every digit at
+// each change of length.
+TEST(Csv, FiguresAndRepeatedPlacesAsTheGeneralFormatter) {
+  const std::vector<int> vmts = {
+      0,       1,        9,        10,        99,        100,        999,
+      1000,    9999,     10000,    99999,     100000,    999999,     1000000,
+      9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, 2147483647,
+      -1,      -99,      -100,     -101,      -1000,     -123456789, -2147483647 - 1};
+  const std::vector<int> places = {1917, 1917, 1918, 1918, -32768, 32767};
+  const std::vector<int> codes = {7225, 7225, 7225, 7226, -32768, 32767};
+  std::vector<Rec> recs;
+  for (std::size_t i = 0; i < vmts.size(); ++i) {
+    const int speed = static_cast<int>(i % 2 == 0 ? vmts[i] % 32768 : -(vmts[i] % 32769));
+    recs.push_back({static_cast<std::int16_t>(places[i / 5 % places.size()]),
+                    static_cast<std::int16_t>(codes[i / 3 % codes.size()]), vmts[i],
+                    static_cast<std::int16_t>(speed), static_cast<std::int16_t>(i)});
+  }
+  Scratch s;
+  s.write("figures.vmt", vmt_file(recs));
+  const auto r = s.run(kVmtfile, {"csv", "figures.vmt"});
+  ASSERT_EQ(r.status, 0);
+  std::string want = "record,east,north,county,state,class,area,vmt,speed,hour\r\n";
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    const Rec& rec = recs[i];
+    const vmtrecord::VmtFields f = vmtrecord::decode(rec);
+    want += std::to_string(i + 1);
+    for (const int v : {f.east, f.north, f.county, f.state, f.fclass, f.area})
+      want += "," + std::to_string(v);
+    want += "," + hundredths_text(rec.pvmt) + "," + hundredths_text(rec.psped) + "," +
+            std::to_string(rec.ph) + "\r\n";
+  }
+  EXPECT_EQ(r.out, want);
+}
+
 TEST(Csv, CutOffFileGivesItsWholeRecordsAndAWarning) {
   Scratch s;
   const std::string whole = vmt_file(kSmall, false);
