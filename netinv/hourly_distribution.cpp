@@ -124,47 +124,38 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   constexpr std::size_t kBytes = vmtrecord::kVmtRecordBytes;
   unsigned char records[kHours * kMaxCrossingPoints * kBytes];
   unsigned char* next = records;
-  // Built once for each class: what a record adds to depends only on the class.
-  const auto fill_hours = [&]<bool kNetwork, bool kLocal>() {
-    for (int h = 1; h <= last_hour; ++h) {
-      const float hp = factors.hourpct[link.fclass][link.hour_area][h];
-      const float speed = hourly_speed[h];
-      const float hvmt = hp * distance * adjusted_volume / 100.0f;
-      // Hours of travel count only for the local class.
-      const float hvht = kLocal ? hp / 100.0f * distance * adjusted_volume / speed : 0.0f;
-      const std::int16_t psped = hundredths16(speed);
-      for (int i = 0; i < ncells; ++i) {
-        const SegmentCell& cell = cell_of[i];
-        const float segment_vmt = cell.pct * hvmt;
-        if (cell.netvmt) {
-          if constexpr (kNetwork) {
-            cell.netvmt[h] += segment_vmt;
-            county_vmt += segment_vmt;
-          }
-          if constexpr (kLocal) {
-            cell.locvmt[h] += segment_vmt;
-            cell.locvht[h] += cell.pct * hvht;
-          }
+  for (int h = 1; h <= last_hour; ++h) {
+    const float hp = factors.hourpct[link.fclass][link.hour_area][h];
+    const float speed = hourly_speed[h];
+    const float hvmt = hp * distance * adjusted_volume / 100.0f;
+    // Hours of travel count only for the local class.
+    const float hvht = local_class ? hp / 100.0f * distance * adjusted_volume / speed : 0.0f;
+    const std::int16_t psped = hundredths16(speed);
+    for (int i = 0; i < ncells; ++i) {
+      const SegmentCell& cell = cell_of[i];
+      const float segment_vmt = cell.pct * hvmt;
+      if (cell.netvmt) {
+        if (network_class) {
+          cell.netvmt[h] += segment_vmt;
+          county_vmt += segment_vmt;
         }
-        const vmtrecord::VmtRecord record{cell.grid, pcodes, hundredths32(segment_vmt), psped,
-                                          static_cast<std::int16_t>(h)};
-        std::memcpy(next, &record, kBytes);
-        next += kBytes;
-        if constexpr (kWatched) {
-          if (totals) {
-            totals->pvmt[h] += record.pvmt;
-            totals->psped[h] = psped;
-          }
+        if (local_class) {
+          cell.locvmt[h] += segment_vmt;
+          cell.locvht[h] += cell.pct * hvht;
+        }
+      }
+      const vmtrecord::VmtRecord record{cell.grid, pcodes, hundredths32(segment_vmt), psped,
+                                        static_cast<std::int16_t>(h)};
+      std::memcpy(next, &record, kBytes);
+      next += kBytes;
+      if constexpr (kWatched) {
+        if (totals) {
+          totals->pvmt[h] += record.pvmt;
+          totals->psped[h] = psped;
         }
       }
     }
-  };
-  if (local_class)
-    fill_hours.template operator()<true, true>();
-  else if (network_class)
-    fill_hours.template operator()<true, false>();
-  else
-    fill_hours.template operator()<false, false>();
+  }
   *ctyvmt = county_vmt;
   const std::size_t count = static_cast<std::size_t>(next - records) / kBytes;
   vmt.write_each<kBytes>(records, count);
