@@ -1,5 +1,7 @@
 #include "netinv/hourly_distribution.h"
 
+#include <cstring>
+
 #include "netinv/builtin_tables.h"
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
@@ -62,19 +64,44 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   bool outside_listed = false;
   const bool network_class = link.fclass == 2 || link.fclass == 3;
   const bool local_class = link.fclass == 3;
-  // Held here: the record writes store bytes, which the compiler must
-  // assume may change the segment list.
-  const int nseg = segments.nseg;
-  // Each segment's cell as the first hour finds it; every later hour finds
-  // the same slot, as the link's county then holds one in each cell.
+  // Each segment's cell, found or claimed once: every hour finds the same
+  // slot, as the link's county then holds one in each cell. Only the
+  // segments that get records are kept, in their order.
   struct SegmentCell {
+    float pct;
     float* netvmt;  // the slot's hours; nullptr outside the cell tables
     float* locvmt;
     float* locvht;
     std::int16_t grid;
-    bool written;  // inside the cell tables or packed into PGRID
   };
-  SegmentCell cell_of[kMaxCrossingPoints];  // set in the first hour, before any use
+  SegmentCell cell_of[kMaxCrossingPoints];
+  int ncells = 0;
+  int stop_east = 0, stop_north = 0;
+  for (int k = 0; k < segments.nseg; ++k) {
+    const int east = segments.grx[k];
+    const int north = segments.gry[k];
+    SegmentCell cell{segments.pct[k], nullptr, nullptr, nullptr, 0};
+    if (inside_cell_tables(east, north)) {
+      const int slot = county_slot(cells, east, north, link.county);
+      if (slot == 0) {
+        // The first hour's records up to this segment are still written.
+        done.stopped = true;
+        stop_east = east;
+        stop_north = north;
+        break;
+      }
+      cell.netvmt = cells.netvmt[east][north][slot];
+      cell.locvmt = cells.locvmt[east][north][slot];
+      cell.locvht = cells.locvht[east][north][slot];
+    } else {
+      if (!outside_listed)
+        recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
+      outside_listed = true;
+      if (!packs_grid(east, north)) continue;
+    }
+    cell.grid = grid_code(east, north);
+    cell_of[ncells++] = cell;
+  }
   const SpeedCurve curve =
       speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
   // Set before the first hour, which is the first to use the distance.
@@ -86,66 +113,61 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
     hourly_volume[h] =
         factors.hourpct[link.fclass][link.hour_area][h] * link.adjusted_volume / 100.0f;
   speeds_on(curve, hourly_volume + 1, hourly_speed + 1, kHours);
-  for (int h = 1; h <= kHours; ++h) {
+  // Held in locals: the record writes store bytes, which the compiler must
+  // assume may change anything in memory.
+  const float distance = link.distance;
+  const float adjusted_volume = link.adjusted_volume;
+  float* const ctyvmt = &cells.ctyvmt[link.county];
+  float county_vmt = *ctyvmt;
+  const int last_hour = done.stopped ? 1 : kHours;
+  // The link's records, hour by hour, written in one go at its end.
+  constexpr std::size_t kBytes = vmtrecord::kVmtRecordBytes;
+  unsigned char records[kHours * kMaxCrossingPoints * kBytes];
+  unsigned char* next = records;
+  for (int h = 1; h <= last_hour; ++h) {
     const float hp = factors.hourpct[link.fclass][link.hour_area][h];
     const float speed = hourly_speed[h];
-    const float hvmt = hp * link.distance * link.adjusted_volume / 100.0f;
+    const float hvmt = hp * distance * adjusted_volume / 100.0f;
     // Hours of travel count only for the local class.
-    const float hvht =
-        local_class ? hp / 100.0f * link.distance * link.adjusted_volume / speed : 0.0f;
+    const float hvht = local_class ? hp / 100.0f * distance * adjusted_volume / speed : 0.0f;
     const std::int16_t psped = hundredths16(speed);
-
-    for (int k = 0; k < nseg; ++k) {
-      SegmentCell& cell = cell_of[k];
-      if (h == 1) {
-        const int east = segments.grx[k];
-        const int north = segments.gry[k];
-        cell = SegmentCell{nullptr, nullptr, nullptr, 0, false};
-        if (inside_cell_tables(east, north)) {
-          const int slot = county_slot(cells, east, north, link.county);
-          if (slot == 0) {
-            report_fourth_county(cells, link, east, north, nearest_integer(speed), listing);
-            done.stopped = true;
-            return done;
-          }
-          cell.netvmt = cells.netvmt[east][north][slot];
-          cell.locvmt = cells.locvmt[east][north][slot];
-          cell.locvht = cells.locvht[east][north][slot];
-          cell.written = true;
-        } else {
-          if (!outside_listed)
-            recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
-          outside_listed = true;
-          cell.written = packs_grid(east, north);
-        }
-        if (cell.written) cell.grid = grid_code(east, north);
-      }
-      if (!cell.written) continue;
-      const float segment_vmt = segments.pct[k] * hvmt;
+    for (int i = 0; i < ncells; ++i) {
+      const SegmentCell& cell = cell_of[i];
+      const float segment_vmt = cell.pct * hvmt;
       if (cell.netvmt) {
         if (network_class) {
           cell.netvmt[h] += segment_vmt;
-          cells.ctyvmt[link.county] += segment_vmt;
+          county_vmt += segment_vmt;
         }
         if (local_class) {
           cell.locvmt[h] += segment_vmt;
-          cell.locvht[h] += segments.pct[k] * hvht;
+          cell.locvht[h] += cell.pct * hvht;
         }
       }
       const vmtrecord::VmtRecord record{cell.grid, pcodes, hundredths32(segment_vmt), psped,
                                         static_cast<std::int16_t>(h)};
-      vmtrecord::write(vmt, record);
-      ++done.records;
+      std::memcpy(next, &record, kBytes);
+      next += kBytes;
       if constexpr (kWatched) {
         if (totals) {
           totals->pvmt[h] += record.pvmt;
           totals->psped[h] = psped;
-        } else {
-          observer->on_record(index, record);
         }
       }
     }
   }
+  *ctyvmt = county_vmt;
+  const std::size_t count = static_cast<std::size_t>(next - records) / kBytes;
+  vmt.write_each<kBytes>(records, count);
+  done.records = static_cast<int>(count);
+  if constexpr (kWatched) {
+    if (!totals)
+      for (std::size_t i = 0; i < count; ++i)
+        observer->on_record(index, vmtrecord::record_from_bytes(records + i * kBytes));
+  }
+  if (done.stopped)
+    report_fourth_county(cells, link, stop_east, stop_north, nearest_integer(hourly_speed[1]),
+                         listing);
   return done;
 }
 

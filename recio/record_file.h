@@ -46,6 +46,22 @@ class RecordFile {
     ((std::memcpy(data + at, &items, sizeof(Items)), at += sizeof(Items)), ...);
     write_record(data);
   }
+  // `n` records of `m` bytes each (1 to 128), lying back to back at `items`.
+  template <std::size_t m>
+  void write_each(const unsigned char* items, std::size_t n) {
+    static_assert(m >= 1 && m <= kSegment);
+    if (written_ && (kBuffer - length_) / (m + 2) >= n) {
+      unsigned char* to = buffer_.get() + length_;
+      for (std::size_t i = 0; i < n; ++i, to += m + 2, items += m) {
+        to[0] = to[m + 1] = static_cast<unsigned char>(m);
+        std::memcpy(to + 1, items, m);
+      }
+      length_ += n * (m + 2);
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i, items += m)
+      write_record(std::span<const std::byte>(reinterpret_cast<const std::byte*>(items), m));
+  }
   template <class... Items>
   Status read(Items&... items) {
     constexpr std::size_t m = (sizeof(Items) + ... + 0);
