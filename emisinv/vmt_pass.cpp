@@ -70,21 +70,24 @@ struct LastCodes {
   int county = 0, state = 0, fclass = 0;
 };
 
+// A class code taken apart and tested.
+inline LastCodes codes_of(std::int16_t pcodes) {
+  const vmtrecord::VmtFields f = vmtrecord::decode(VmtRecord{0, pcodes, 0, 0, 0});
+  return {pcodes,
+          true,
+          vmtrecord::code_faults(f.county, f.state, f.fclass),
+          vmtrecord::counted(f.county, f.state),
+          f.county,
+          f.state,
+          f.fclass};
+}
+
 // The pass over one record; inlined into the pass loop, which is built
 // twice: without an observer it has no trace of one.
 template <bool kObserved>
 [[gnu::always_inline]] inline void add_one(const VmtRecord& record, LastCodes& last,
                                            const Tables& t) {
-  if (!last.known || record.pcodes != last.pcodes) {
-    const vmtrecord::VmtFields f = vmtrecord::decode(record);
-    last = {record.pcodes,
-            true,
-            vmtrecord::code_faults(f.county, f.state, f.fclass),
-            vmtrecord::counted(f.county, f.state),
-            f.county,
-            f.state,
-            f.fclass};
-  }
+  if (!last.known || record.pcodes != last.pcodes) last = codes_of(record.pcodes);
   const int east = record.pgrid / 100;
   const int north = record.pgrid - 100 * east;
   const float speed = static_cast<float>(record.psped) / 100.0f;
@@ -324,16 +327,7 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
   CountedRun run;
   for (int from = 0, to; from < n; from = to) {
     const std::int16_t pcodes = int16_at(first + from * kFramed + 3);
-    if (!last.known || pcodes != last.pcodes) {
-      const vmtrecord::VmtFields d = vmtrecord::decode(VmtRecord{0, pcodes, 0, 0, 0});
-      last = {pcodes,
-              true,
-              vmtrecord::code_faults(d.county, d.state, d.fclass),
-              vmtrecord::counted(d.county, d.state),
-              d.county,
-              d.state,
-              d.fclass};
-    }
+    if (!last.known || pcodes != last.pcodes) last = codes_of(pcodes);
     unsigned faults = last.faults;
     to = from;
     if (last.counted) {
