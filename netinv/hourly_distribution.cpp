@@ -1,5 +1,8 @@
 #include "netinv/hourly_distribution.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "netinv/builtin_tables.h"
@@ -47,6 +50,30 @@ void report_fourth_county(const CellTables& cells, const LinkValues& link, int e
                link.adjusted_volume, listing_speed, zeros, link.zone, link.zone);
 }
 
+// A framed VMT record, 14 bytes: length byte, the record's 12, length byte.
+// Its first five bytes are the cell's (length, grid, class codes), its last
+// five the hour's (speed, hour, length); the VMT lies between.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::size_t kRecordBytes = vmtrecord::kVmtRecordBytes;
+constexpr std::size_t kFramedBytes = kRecordBytes + 2;
+
+std::uint64_t cell_bytes(std::int16_t grid, std::int16_t pcodes) {
+  return kRecordBytes | std::uint64_t{static_cast<std::uint16_t>(grid)} << 8 |
+         std::uint64_t{static_cast<std::uint16_t>(pcodes)} << 24;
+}
+std::uint64_t hour_bytes(std::int16_t psped, int h) {
+  return std::uint64_t{static_cast<std::uint16_t>(psped)} |
+         std::uint64_t{static_cast<std::uint16_t>(h)} << 16 | std::uint64_t{kRecordBytes} << 32;
+}
+// Two overlapping stores, bytes 0 to 7 and 6 to 13.
+void put_record(unsigned char* to, std::uint64_t cell, std::int32_t pvmt, std::uint64_t hour) {
+  const auto vmt = static_cast<std::uint32_t>(pvmt);
+  const std::uint64_t head = cell | std::uint64_t{vmt} << 40;
+  const std::uint64_t tail = vmt >> 8 | hour << 24;
+  std::memcpy(to, &head, 8);
+  std::memcpy(to + 6, &tail, 8);
+}
+
 // Built twice: without an observer the pass over the records has no trace of one.
 template <bool kWatched>
 Distribution distribute(LinkValues link, const Segments& segments, const FactorTables& factors,
@@ -68,19 +95,19 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   // slot, as the link's county then holds one in each cell. Only the
   // segments that get records are kept, in their order.
   struct SegmentCell {
-    float pct;
     float* netvmt;  // the slot's hours; nullptr outside the cell tables
     float* locvmt;
     float* locvht;
-    std::int16_t grid;
   };
   SegmentCell cell_of[kMaxCrossingPoints];
+  float pct[kMaxCrossingPoints];
+  std::uint64_t cell_part[kMaxCrossingPoints];
   int ncells = 0;
   int stop_east = 0, stop_north = 0;
   for (int k = 0; k < segments.nseg; ++k) {
     const int east = segments.grx[k];
     const int north = segments.gry[k];
-    SegmentCell cell{segments.pct[k], nullptr, nullptr, nullptr, 0};
+    SegmentCell cell{nullptr, nullptr, nullptr};
     if (inside_cell_tables(east, north)) {
       const int slot = county_slot(cells, east, north, link.county);
       if (slot == 0) {
@@ -90,83 +117,116 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
         stop_north = north;
         break;
       }
-      cell.netvmt = cells.netvmt[east][north][slot];
-      cell.locvmt = cells.locvmt[east][north][slot];
-      cell.locvht = cells.locvht[east][north][slot];
+      cell.netvmt = cells.netvmt[east][north][slot] + 1;
+      cell.locvmt = cells.locvmt[east][north][slot] + 1;
+      cell.locvht = cells.locvht[east][north][slot] + 1;
     } else {
       if (!outside_listed)
         recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
       outside_listed = true;
       if (!packs_grid(east, north)) continue;
     }
-    cell.grid = grid_code(east, north);
+    pct[ncells] = segments.pct[k];
+    cell_part[ncells] = cell_bytes(grid_code(east, north), pcodes);
     cell_of[ncells++] = cell;
   }
   const SpeedCurve curve =
       speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
   // Set before the first hour, which is the first to use the distance.
   if (link.distance == 0.0f) link.distance = 0.01f;
-  // The 24 speeds in one call: each is the model's speed at its hour's volume.
-  float hourly_volume[kHours + 1];
-  float hourly_speed[kHours + 1];
-  for (int h = 1; h <= kHours; ++h)
-    hourly_volume[h] =
-        factors.hourpct[link.fclass][link.hour_area][h] * link.adjusted_volume / 100.0f;
-  speeds_on(curve, hourly_volume + 1, hourly_speed + 1, kHours);
-  // Held in locals: the record writes store bytes, which the compiler must
-  // assume may change anything in memory.
   const float distance = link.distance;
   const float adjusted_volume = link.adjusted_volume;
-  float* const ctyvmt = &cells.ctyvmt[link.county];
-  float county_vmt = *ctyvmt;
-  const int last_hour = done.stopped ? 1 : kHours;
-  // The link's records, hour by hour, written in one go at its end.
-  constexpr std::size_t kBytes = vmtrecord::kVmtRecordBytes;
-  unsigned char records[kHours * kMaxCrossingPoints * kBytes];
-  unsigned char* next = records;
-  for (int h = 1; h <= last_hour; ++h) {
-    const float hp = factors.hourpct[link.fclass][link.hour_area][h];
-    const float speed = hourly_speed[h];
-    const float hvmt = hp * distance * adjusted_volume / 100.0f;
-    // Hours of travel count only for the local class.
-    const float hvht = local_class ? hp / 100.0f * distance * adjusted_volume / speed : 0.0f;
-    const std::int16_t psped = hundredths16(speed);
+  // The hours' figures first, each in a loop of its own over the hours
+  // (index 0 is hour 1): every one is the same operations on other data.
+  const float* const hp = &factors.hourpct[link.fclass][link.hour_area][1];
+  float hourly_volume[kHours];
+  float hourly_speed[kHours];
+  for (int h = 0; h < kHours; ++h) hourly_volume[h] = hp[h] * adjusted_volume / 100.0f;
+  speeds_on(curve, hourly_volume, hourly_speed, kHours);
+  float hvmt[kHours];
+  for (int h = 0; h < kHours; ++h) hvmt[h] = hp[h] * distance * adjusted_volume / 100.0f;
+  std::uint64_t hour_part[kHours];
+  for (int h = 0; h < kHours; ++h) hour_part[h] = hour_bytes(hundredths16(hourly_speed[h]), h + 1);
+  // A stopped link has only its first hour.
+  const int nhours = done.stopped ? 1 : kHours;
+  // Each cell's VMT by hour, and its sums into the slot's hours: a slot's
+  // hour gets its additions in the order of the cells, as when the hours
+  // come first.
+  float segment_vmt[kMaxCrossingPoints][kHours];
+  std::int32_t pvmt[kMaxCrossingPoints][kHours];
+  for (int i = 0; i < ncells; ++i) {
+    const float p = pct[i];
+    for (int h = 0; h < kHours; ++h) {
+      segment_vmt[i][h] = p * hvmt[h];
+      pvmt[i][h] = hundredths32(segment_vmt[i][h]);
+    }
+  }
+  if (network_class) {
     for (int i = 0; i < ncells; ++i) {
-      const SegmentCell& cell = cell_of[i];
-      const float segment_vmt = cell.pct * hvmt;
-      if (cell.netvmt) {
-        if (network_class) {
-          cell.netvmt[h] += segment_vmt;
-          county_vmt += segment_vmt;
-        }
-        if (local_class) {
-          cell.locvmt[h] += segment_vmt;
-          cell.locvht[h] += cell.pct * hvht;
-        }
-      }
-      const vmtrecord::VmtRecord record{cell.grid, pcodes, hundredths32(segment_vmt), psped,
-                                        static_cast<std::int16_t>(h)};
-      std::memcpy(next, &record, kBytes);
-      next += kBytes;
-      if constexpr (kWatched) {
-        if (totals) {
-          totals->pvmt[h] += record.pvmt;
-          totals->psped[h] = psped;
-        }
+      float* const to = cell_of[i].netvmt;
+      if (!to) continue;
+      for (int h = 0; h < nhours; ++h) to[h] += segment_vmt[i][h];
+    }
+    // The county's sum in the order of the records.
+    float* const ctyvmt = &cells.ctyvmt[link.county];
+    float county_vmt = *ctyvmt;
+    for (int h = 0; h < nhours; ++h)
+      for (int i = 0; i < ncells; ++i)
+        if (cell_of[i].netvmt) county_vmt += segment_vmt[i][h];
+    *ctyvmt = county_vmt;
+  }
+  if (local_class) {
+    // Hours of travel count only for the local class.
+    float hvht[kHours];
+    for (int h = 0; h < kHours; ++h)
+      hvht[h] = hp[h] / 100.0f * distance * adjusted_volume / hourly_speed[h];
+    for (int i = 0; i < ncells; ++i) {
+      float* const vmt_to = cell_of[i].locvmt;
+      float* const vht_to = cell_of[i].locvht;
+      if (!vmt_to) continue;
+      const float p = pct[i];
+      for (int h = 0; h < nhours; ++h) {
+        vmt_to[h] += segment_vmt[i][h];
+        vht_to[h] += p * hvht[h];
       }
     }
   }
-  *ctyvmt = county_vmt;
-  const std::size_t count = static_cast<std::size_t>(next - records) / kBytes;
-  vmt.write_each<kBytes>(records, count);
+  // The records, hour by hour, straight into the file's buffer; one by one
+  // should they not fit.
+  const std::size_t count = static_cast<std::size_t>(nhours) * static_cast<std::size_t>(ncells);
+  if (unsigned char* const first = vmt.write_buffered(kRecordBytes, count)) {
+    // A cell at a time: its records lie a whole hour's records apart.
+    const std::size_t stride = static_cast<std::size_t>(ncells) * kFramedBytes;
+    for (int i = 0; i < ncells; ++i) {
+      unsigned char* to = first + static_cast<std::size_t>(i) * kFramedBytes;
+      const std::uint64_t cell = cell_part[i];
+      for (int h = 0; h < nhours; ++h, to += stride) put_record(to, cell, pvmt[i][h], hour_part[h]);
+    }
+  } else {
+    for (int h = 0; h < nhours; ++h)
+      for (int i = 0; i < ncells; ++i) {
+        unsigned char one[kFramedBytes];
+        put_record(one, cell_part[i], pvmt[i][h], hour_part[h]);
+        vmt.write_each<kRecordBytes>(one + 1, 1);
+      }
+  }
   done.records = static_cast<int>(count);
   if constexpr (kWatched) {
-    if (!totals)
-      for (std::size_t i = 0; i < count; ++i)
-        observer->on_record(index, vmtrecord::record_from_bytes(records + i * kBytes));
+    for (int h = 0; h < nhours; ++h)
+      for (int i = 0; i < ncells; ++i) {
+        unsigned char one[kFramedBytes];
+        put_record(one, cell_part[i], pvmt[i][h], hour_part[h]);
+        const vmtrecord::VmtRecord record = vmtrecord::record_from_bytes(one + 1);
+        if (totals) {
+          totals->pvmt[record.ph] += record.pvmt;
+          totals->psped[record.ph] = record.psped;
+        } else {
+          observer->on_record(index, record);
+        }
+      }
   }
   if (done.stopped)
-    report_fourth_county(cells, link, stop_east, stop_north, nearest_integer(hourly_speed[1]),
+    report_fourth_county(cells, link, stop_east, stop_north, nearest_integer(hourly_speed[0]),
                          listing);
   return done;
 }

@@ -123,7 +123,32 @@ float speed_on(const SpeedCurve& curve, float volume) {
 }
 
 void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count) {
-  for (int i = 0; i < count; ++i) speeds[i] = speed_on(curve, volumes[i]);
+  if (!curve.known || curve.freeway) {
+    for (int i = 0; i < count; ++i) speeds[i] = speed_on(curve, volumes[i]);
+    return;
+  }
+  // The signalled curve without branches, so that the volumes go several
+  // at a time: each band's speed is worked out as signalled_speed does and
+  // the volume's band chosen. What does not depend on the volume, once.
+  const float ms = curve.ms, s0 = curve.s0, d = curve.d, c = curve.c, n = curve.n;
+  const float cn = c * n;
+  const bool has_ratio = cn != 0.0f;
+  const bool has_lanes = n != 0.0f;
+  const float n3600 = n * 3600.0f;
+  const float b = (c * 0.8f / 3600.0f * d - ms + s0) / (-0.6f);
+  const float a0 = c / 3600.0f * d * 1.867f - ms * 1.333f + s0 * 2.333f;
+  for (int i = 0; i < count; ++i) {
+    const float v = volumes[i];
+    const float ratio = v / cn;
+    const float vc = has_ratio ? ratio : 0.0f;
+    const float with_volume = d * v / n3600 + s0;
+    const float first = has_lanes ? with_volume : s0;
+    const float line = vc * b + a0;
+    const float second = ms > line ? ms : line;
+    float speed = vc <= 0.8f ? first : vc <= 1.4f ? second : ms;
+    speed = speed * 0.9f;
+    speeds[i] = ms > speed ? ms : speed;
+  }
 }
 
 float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {
