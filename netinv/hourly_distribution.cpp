@@ -74,6 +74,75 @@ void put_record(unsigned char* to, std::uint64_t cell, std::int32_t pvmt, std::u
   std::memcpy(to + 6, &tail, 8);
 }
 
+// The 24 floats of a slot's hours span at most three cache lines.
+void prefetch_hours(const float* hours) {
+  __builtin_prefetch(hours, 1);
+  __builtin_prefetch(hours + 16, 1);
+  __builtin_prefetch(hours + kHours - 1, 1);
+}
+
+// The hours' figures of a link that its cells do not change; index 0 is
+// hour 1. Each in a loop of its own over the hours: the same operations as
+// hour by hour, several hours at a time.
+struct LinkHours {
+  float speed[kHours];
+  float vmt[kHours];
+  float vht[kHours];            // hours of travel, which count only for the local class
+  std::uint64_t bytes[kHours];  // the records' last five bytes
+};
+
+[[gnu::target_clones("avx2", "default")]] void work_out_hours(const float* hp, float distance,
+                                                              float adjusted_volume,
+                                                              const SpeedCurve& curve, bool local,
+                                                              LinkHours& out) {
+  float volume[kHours];
+  for (int h = 0; h < kHours; ++h) volume[h] = hp[h] * adjusted_volume / 100.0f;
+  speeds_on(curve, volume, out.speed, kHours);
+  for (int h = 0; h < kHours; ++h) out.vmt[h] = hp[h] * distance * adjusted_volume / 100.0f;
+  if (local)
+    for (int h = 0; h < kHours; ++h)
+      out.vht[h] = hp[h] / 100.0f * distance * adjusted_volume / out.speed[h];
+  for (int h = 0; h < kHours; ++h) out.bytes[h] = hour_bytes(hundredths16(out.speed[h]), h + 1);
+}
+
+// Each cell's VMT by hour and its field.
+[[gnu::target_clones("avx2", "default")]] void work_out_cells(const float* pct, int ncells,
+                                                              const float* hvmt,
+                                                              float (*segment_vmt)[kHours],
+                                                              std::int32_t (*pvmt)[kHours]) {
+  for (int i = 0; i < ncells; ++i) {
+    const float p = pct[i];
+    for (int h = 0; h < kHours; ++h) {
+      segment_vmt[i][h] = p * hvmt[h];
+      pvmt[i][h] = hundredths32(segment_vmt[i][h]);
+    }
+  }
+}
+
+// The records of `ncells` cells in `nhours` hours, hour by hour, back to
+// back from `to`; with kCounty each record's VMT added to `county` in turn.
+template <bool kCounty>
+float put_records(unsigned char* to, int nhours, int ncells, const std::uint64_t* cell_part,
+                  const std::int32_t (*pvmt)[kHours], const std::uint64_t* hour_part,
+                  const float (*segment_vmt)[kHours], float county) {
+  if (ncells == 1) {
+    const std::uint64_t cell = cell_part[0];
+    for (int h = 0; h < nhours; ++h, to += kFramedBytes) {
+      put_record(to, cell, pvmt[0][h], hour_part[h]);
+      if constexpr (kCounty) county += segment_vmt[0][h];
+    }
+    return county;
+  }
+  for (int h = 0; h < nhours; ++h) {
+    const std::uint64_t hour = hour_part[h];
+    for (int i = 0; i < ncells; ++i, to += kFramedBytes) {
+      put_record(to, cell_part[i], pvmt[i][h], hour);
+      if constexpr (kCounty) county += segment_vmt[i][h];
+    }
+  }
+  return county;
+}
+
 // Built twice: without an observer the pass over the records has no trace of one.
 template <bool kWatched>
 Distribution distribute(LinkValues link, const Segments& segments, const FactorTables& factors,
@@ -103,6 +172,8 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   float pct[kMaxCrossingPoints];
   std::uint64_t cell_part[kMaxCrossingPoints];
   int ncells = 0;
+  int inside[kMaxCrossingPoints];  // the kept segments inside the cell tables
+  int ninside = 0;
   int stop_east = 0, stop_north = 0;
   for (int k = 0; k < segments.nseg; ++k) {
     const int east = segments.grx[k];
@@ -120,6 +191,14 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       cell.netvmt = cells.netvmt[east][north][slot] + 1;
       cell.locvmt = cells.locvmt[east][north][slot] + 1;
       cell.locvht = cells.locvht[east][north][slot] + 1;
+      inside[ninside++] = ncells;
+      // The slot's hours are added to once the hours are worked out; fetched
+      // meanwhile, as they lie anywhere in the cell tables.
+      if (network_class) prefetch_hours(cell.netvmt);
+      if (local_class) {
+        prefetch_hours(cell.locvmt);
+        prefetch_hours(cell.locvht);
+      }
     } else {
       if (!outside_listed)
         recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
@@ -134,52 +213,24 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
   // Set before the first hour, which is the first to use the distance.
   if (link.distance == 0.0f) link.distance = 0.01f;
-  const float distance = link.distance;
-  const float adjusted_volume = link.adjusted_volume;
-  // The hours' figures first, each in a loop of its own over the hours
-  // (index 0 is hour 1): every one is the same operations on other data.
-  const float* const hp = &factors.hourpct[link.fclass][link.hour_area][1];
-  float hourly_volume[kHours];
-  float hourly_speed[kHours];
-  for (int h = 0; h < kHours; ++h) hourly_volume[h] = hp[h] * adjusted_volume / 100.0f;
-  speeds_on(curve, hourly_volume, hourly_speed, kHours);
-  float hvmt[kHours];
-  for (int h = 0; h < kHours; ++h) hvmt[h] = hp[h] * distance * adjusted_volume / 100.0f;
-  std::uint64_t hour_part[kHours];
-  for (int h = 0; h < kHours; ++h) hour_part[h] = hour_bytes(hundredths16(hourly_speed[h]), h + 1);
+  LinkHours hours;
+  work_out_hours(&factors.hourpct[link.fclass][link.hour_area][1], link.distance,
+                 link.adjusted_volume, curve, local_class, hours);
   // A stopped link has only its first hour.
   const int nhours = done.stopped ? 1 : kHours;
-  // Each cell's VMT by hour, and its sums into the slot's hours: a slot's
-  // hour gets its additions in the order of the cells, as when the hours
-  // come first.
   float segment_vmt[kMaxCrossingPoints][kHours];
   std::int32_t pvmt[kMaxCrossingPoints][kHours];
-  for (int i = 0; i < ncells; ++i) {
-    const float p = pct[i];
-    for (int h = 0; h < kHours; ++h) {
-      segment_vmt[i][h] = p * hvmt[h];
-      pvmt[i][h] = hundredths32(segment_vmt[i][h]);
-    }
-  }
+  work_out_cells(pct, ncells, hours.vmt, segment_vmt, pvmt);
+  // The sums into the slots' hours: a slot's hour gets its additions in the
+  // order of the cells, as when the hours come first.
   if (network_class) {
     for (int i = 0; i < ncells; ++i) {
       float* const to = cell_of[i].netvmt;
       if (!to) continue;
       for (int h = 0; h < nhours; ++h) to[h] += segment_vmt[i][h];
     }
-    // The county's sum in the order of the records.
-    float* const ctyvmt = &cells.ctyvmt[link.county];
-    float county_vmt = *ctyvmt;
-    for (int h = 0; h < nhours; ++h)
-      for (int i = 0; i < ncells; ++i)
-        if (cell_of[i].netvmt) county_vmt += segment_vmt[i][h];
-    *ctyvmt = county_vmt;
   }
   if (local_class) {
-    // Hours of travel count only for the local class.
-    float hvht[kHours];
-    for (int h = 0; h < kHours; ++h)
-      hvht[h] = hp[h] / 100.0f * distance * adjusted_volume / hourly_speed[h];
     for (int i = 0; i < ncells; ++i) {
       float* const vmt_to = cell_of[i].locvmt;
       float* const vht_to = cell_of[i].locvht;
@@ -187,35 +238,44 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       const float p = pct[i];
       for (int h = 0; h < nhours; ++h) {
         vmt_to[h] += segment_vmt[i][h];
-        vht_to[h] += p * hvht[h];
+        vht_to[h] += p * hours.vht[h];
       }
     }
   }
   // The records, hour by hour, straight into the file's buffer; one by one
-  // should they not fit.
+  // should they not fit. The county's sum goes in the order of the
+  // records, beside their writing when every cell counts.
+  float* const ctyvmt = &cells.ctyvmt[link.county];
+  float county_vmt = *ctyvmt;
+  bool county_summed = !network_class;
   const std::size_t count = static_cast<std::size_t>(nhours) * static_cast<std::size_t>(ncells);
   if (unsigned char* const first = vmt.write_buffered(kRecordBytes, count)) {
-    // A cell at a time: its records lie a whole hour's records apart.
-    const std::size_t stride = static_cast<std::size_t>(ncells) * kFramedBytes;
-    for (int i = 0; i < ncells; ++i) {
-      unsigned char* to = first + static_cast<std::size_t>(i) * kFramedBytes;
-      const std::uint64_t cell = cell_part[i];
-      for (int h = 0; h < nhours; ++h, to += stride) put_record(to, cell, pvmt[i][h], hour_part[h]);
+    if (!county_summed && ninside == ncells) {
+      county_vmt = put_records<true>(first, nhours, ncells, cell_part, pvmt, hours.bytes,
+                                     segment_vmt, county_vmt);
+      county_summed = true;
+    } else {
+      put_records<false>(first, nhours, ncells, cell_part, pvmt, hours.bytes, segment_vmt, 0.0f);
     }
   } else {
     for (int h = 0; h < nhours; ++h)
       for (int i = 0; i < ncells; ++i) {
         unsigned char one[kFramedBytes];
-        put_record(one, cell_part[i], pvmt[i][h], hour_part[h]);
+        put_record(one, cell_part[i], pvmt[i][h], hours.bytes[h]);
         vmt.write_each<kRecordBytes>(one + 1, 1);
       }
   }
+  if (!county_summed) {
+    for (int h = 0; h < nhours; ++h)
+      for (int j = 0; j < ninside; ++j) county_vmt += segment_vmt[inside[j]][h];
+  }
+  *ctyvmt = county_vmt;
   done.records = static_cast<int>(count);
   if constexpr (kWatched) {
     for (int h = 0; h < nhours; ++h)
       for (int i = 0; i < ncells; ++i) {
         unsigned char one[kFramedBytes];
-        put_record(one, cell_part[i], pvmt[i][h], hour_part[h]);
+        put_record(one, cell_part[i], pvmt[i][h], hours.bytes[h]);
         const vmtrecord::VmtRecord record = vmtrecord::record_from_bytes(one + 1);
         if (totals) {
           totals->pvmt[record.ph] += record.pvmt;
@@ -226,7 +286,7 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       }
   }
   if (done.stopped)
-    report_fourth_county(cells, link, stop_east, stop_north, nearest_integer(hourly_speed[0]),
+    report_fourth_county(cells, link, stop_east, stop_north, nearest_integer(hours.speed[0]),
                          listing);
   return done;
 }

@@ -122,9 +122,55 @@ float speed_on(const SpeedCurve& curve, float volume) {
   return speed;
 }
 
-void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count) {
-  if (!curve.known || curve.freeway) {
-    for (int i = 0; i < count; ++i) speeds[i] = speed_on(curve, volumes[i]);
+namespace {
+
+// The freeway curve for several volumes: its arithmetic several at a time,
+// its exp and pow calls one by one with the arguments freeway_speed gives
+// them, and only where it calls them.
+[[gnu::always_inline]] inline void freeway_speeds(const SpeedCurve& curve, const float* volumes,
+                                                  float* speeds, int count) {
+  const float tl = curve.tl, l = curve.l, ms = curve.ms, c = curve.c, n = curve.n;
+  if (c * n == 0.0f) {
+    const float speed = 3600.0f / (tl + 0.4f);
+    for (int i = 0; i < count; ++i) speeds[i] = ms > speed ? ms : speed;
+    return;
+  }
+  constexpr int kMost = 32;
+  for (int from = 0; from < count; from += kMost) {
+    const int m = count - from < kMost ? count - from : kMost;
+    const float* const v = volumes + from;
+    float vc[kMost], growth[kMost];
+    const float cn = c * n;
+    for (int i = 0; i < m; ++i) {
+      vc[i] = v[i] / cn;
+      growth[i] = v[i] / n * l / c;
+    }
+    for (int i = 0; i < m; ++i) {
+      if (vc[i] <= 1.0f)
+        growth[i] = std::exp(growth[i]);
+      else if (vc[i] <= 1.4f)
+        growth[i] = std::exp(std::pow(v[i] / n / c, 0.5f) * l);
+    }
+    for (int i = 0; i < m; ++i) {
+      const float curve_speed = 3600.0f / (tl + 0.4f * growth[i]);
+      const float held = ms > curve_speed ? ms : curve_speed;
+      const float speed = vc[i] <= 1.0f ? curve_speed : vc[i] <= 1.4f ? held : ms;
+      speeds[i + from] = ms > speed ? ms : speed;
+    }
+  }
+}
+
+}  // namespace
+
+[[gnu::target_clones("avx2", "default")]] void speeds_on(const SpeedCurve& curve,
+                                                         const float* volumes, float* speeds,
+                                                         int count) {
+  if (!curve.known) {
+    for (int i = 0; i < count; ++i) speeds[i] = 0.0f;
+    return;
+  }
+  if (curve.freeway) {
+    freeway_speeds(curve, volumes, speeds, count);
     return;
   }
   // The signalled curve without branches, so that the volumes go several
