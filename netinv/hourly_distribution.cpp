@@ -175,6 +175,17 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   int inside[kMaxCrossingPoints];  // the kept segments inside the cell tables
   int ninside = 0;
   int stop_east = 0, stop_north = 0;
+  // The cells' slots are fetched while the hours are worked out.
+  for (int k = 0; k < segments.nseg; ++k)
+    if (inside_cell_tables(segments.grx[k], segments.gry[k]))
+      __builtin_prefetch(cells.cslot[segments.grx[k]][segments.gry[k]]);
+  const SpeedCurve curve =
+      speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
+  // Set before the first hour, which is the first to use the distance.
+  if (link.distance == 0.0f) link.distance = 0.01f;
+  LinkHours hours;
+  work_out_hours(&factors.hourpct[link.fclass][link.hour_area][1], link.distance,
+                 link.adjusted_volume, curve, local_class, hours);
   for (int k = 0; k < segments.nseg; ++k) {
     const int east = segments.grx[k];
     const int north = segments.gry[k];
@@ -192,8 +203,8 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       cell.locvmt = cells.locvmt[east][north][slot] + 1;
       cell.locvht = cells.locvht[east][north][slot] + 1;
       inside[ninside++] = ncells;
-      // The slot's hours are added to once the hours are worked out; fetched
-      // meanwhile, as they lie anywhere in the cell tables.
+      // The slot's hours lie anywhere in the cell tables: fetched while the
+      // cells' VMT is worked out.
       if (network_class) prefetch_hours(cell.netvmt);
       if (local_class) {
         prefetch_hours(cell.locvmt);
@@ -209,13 +220,6 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
     cell_part[ncells] = cell_bytes(grid_code(east, north), pcodes);
     cell_of[ncells++] = cell;
   }
-  const SpeedCurve curve =
-      speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
-  // Set before the first hour, which is the first to use the distance.
-  if (link.distance == 0.0f) link.distance = 0.01f;
-  LinkHours hours;
-  work_out_hours(&factors.hourpct[link.fclass][link.hour_area][1], link.distance,
-                 link.adjusted_volume, curve, local_class, hours);
   // A stopped link has only its first hour.
   const int nhours = done.stopped ? 1 : kHours;
   float segment_vmt[kMaxCrossingPoints][kHours];
