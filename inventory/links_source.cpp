@@ -67,6 +67,8 @@ class RowCollector final : public netinv::LinkObserver {
 
   // The link's records added up by hour, in place of one call per record.
   netinv::HourTotals* hour_totals() override { return &hours_; }
+  // The records and the cells' VMT go nowhere.
+  bool keeps_vmt() override { return false; }
 
   void on_link_fate(const netinv::LinkFate& fate) override {
     LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[fate.index])];

@@ -150,9 +150,12 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
                         LinkObserver* observer, int index) {
   Distribution done;
   HourTotals* totals = nullptr;
+  // Whether the records and the cells' VMT are made at all.
+  bool keep_vmt = true;
   if constexpr (kWatched) {
     totals = observer->hour_totals();
     if (totals) *totals = {};
+    keep_vmt = observer->keeps_vmt();
   }
   const int state = CTYST[link.county];
   // A slot found or claimed always holds the link's own county.
@@ -205,8 +208,8 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       inside[ninside++] = ncells;
       // The slot's hours lie anywhere in the cell tables: fetched while the
       // cells' VMT is worked out.
-      if (network_class) prefetch_hours(cell.netvmt);
-      if (local_class) {
+      if (keep_vmt && network_class) prefetch_hours(cell.netvmt);
+      if (keep_vmt && local_class) {
         prefetch_hours(cell.locvmt);
         prefetch_hours(cell.locvht);
       }
@@ -227,14 +230,14 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   work_out_cells(pct, ncells, hours.vmt, segment_vmt, pvmt);
   // The sums into the slots' hours: a slot's hour gets its additions in the
   // order of the cells, as when the hours come first.
-  if (network_class) {
+  if (keep_vmt && network_class) {
     for (int i = 0; i < ncells; ++i) {
       float* const to = cell_of[i].netvmt;
       if (!to) continue;
       for (int h = 0; h < nhours; ++h) to[h] += segment_vmt[i][h];
     }
   }
-  if (local_class) {
+  if (keep_vmt && local_class) {
     for (int i = 0; i < ncells; ++i) {
       float* const vmt_to = cell_of[i].locvmt;
       float* const vht_to = cell_of[i].locvht;
@@ -246,48 +249,56 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
       }
     }
   }
-  // The records, hour by hour, straight into the file's buffer; one by one
-  // should they not fit. The county's sum goes in the order of the
-  // records, beside their writing when every cell counts.
-  float* const ctyvmt = &cells.ctyvmt[link.county];
-  float county_vmt = *ctyvmt;
-  bool county_summed = !network_class;
   const std::size_t count = static_cast<std::size_t>(nhours) * static_cast<std::size_t>(ncells);
-  if (unsigned char* const first = vmt.write_buffered(kRecordBytes, count)) {
-    if (!county_summed && ninside == ncells) {
-      county_vmt = put_records<true>(first, nhours, ncells, cell_part, pvmt, hours.bytes,
-                                     segment_vmt, county_vmt);
-      county_summed = true;
-    } else {
-      put_records<false>(first, nhours, ncells, cell_part, pvmt, hours.bytes, segment_vmt, 0.0f);
-    }
-  } else {
-    for (int h = 0; h < nhours; ++h)
-      for (int i = 0; i < ncells; ++i) {
-        unsigned char one[kFramedBytes];
-        put_record(one, cell_part[i], pvmt[i][h], hours.bytes[h]);
-        vmt.write_each<kRecordBytes>(one + 1, 1);
+  if (keep_vmt) {
+    // The records, hour by hour, straight into the file's buffer; one by one
+    // should they not fit. The county's sum goes in the order of the
+    // records, beside their writing when every cell counts.
+    float* const ctyvmt = &cells.ctyvmt[link.county];
+    float county_vmt = *ctyvmt;
+    bool county_summed = !network_class;
+    if (unsigned char* const first = vmt.write_buffered(kRecordBytes, count)) {
+      if (!county_summed && ninside == ncells) {
+        county_vmt = put_records<true>(first, nhours, ncells, cell_part, pvmt, hours.bytes,
+                                       segment_vmt, county_vmt);
+        county_summed = true;
+      } else {
+        put_records<false>(first, nhours, ncells, cell_part, pvmt, hours.bytes, segment_vmt, 0.0f);
       }
+    } else {
+      for (int h = 0; h < nhours; ++h)
+        for (int i = 0; i < ncells; ++i) {
+          unsigned char one[kFramedBytes];
+          put_record(one, cell_part[i], pvmt[i][h], hours.bytes[h]);
+          vmt.write_each<kRecordBytes>(one + 1, 1);
+        }
+    }
+    if (!county_summed) {
+      for (int h = 0; h < nhours; ++h)
+        for (int j = 0; j < ninside; ++j) county_vmt += segment_vmt[inside[j]][h];
+    }
+    *ctyvmt = county_vmt;
   }
-  if (!county_summed) {
-    for (int h = 0; h < nhours; ++h)
-      for (int j = 0; j < ninside; ++j) county_vmt += segment_vmt[inside[j]][h];
-  }
-  *ctyvmt = county_vmt;
   done.records = static_cast<int>(count);
   if constexpr (kWatched) {
-    for (int h = 0; h < nhours; ++h)
-      for (int i = 0; i < ncells; ++i) {
-        unsigned char one[kFramedBytes];
-        put_record(one, cell_part[i], pvmt[i][h], hours.bytes[h]);
-        const vmtrecord::VmtRecord record = vmtrecord::record_from_bytes(one + 1);
-        if (totals) {
-          totals->pvmt[record.ph] += record.pvmt;
-          totals->psped[record.ph] = record.psped;
-        } else {
-          observer->on_record(index, record);
-        }
+    if (totals) {
+      // What the records hold: each hour's PVMT fields and its PSPED field.
+      if (ncells > 0) {
+        std::int64_t* const to = totals->pvmt + 1;
+        for (int h = 0; h < nhours; ++h)
+          totals->psped[h + 1] = static_cast<std::int16_t>(hours.bytes[h] & 0xffff);
+        for (int h = 0; h < nhours; ++h) to[h] = pvmt[0][h];
+        for (int i = 1; i < ncells; ++i)
+          for (int h = 0; h < nhours; ++h) to[h] += pvmt[i][h];
       }
+    } else {
+      for (int h = 0; h < nhours; ++h)
+        for (int i = 0; i < ncells; ++i) {
+          unsigned char one[kFramedBytes];
+          put_record(one, cell_part[i], pvmt[i][h], hours.bytes[h]);
+          observer->on_record(index, vmtrecord::record_from_bytes(one + 1));
+        }
+    }
   }
   if (done.stopped)
     report_fourth_county(cells, link, stop_east, stop_north, nearest_integer(hours.speed[0]),

@@ -90,6 +90,11 @@ class LinkObserver {
   // call to on_record per record: set from zero for every link the pass
   // distributes, complete at that link's fate. Null: on_record is called.
   virtual HourTotals* hour_totals() { return nullptr; }
+  // False, for a caller that keeps neither the VMT file nor the cell
+  // tables' VMT: the pass writes no records and adds nothing to the cells'
+  // and the counties' VMT. The county slots are claimed, the listing is
+  // written and the observer is told as ever.
+  virtual bool keeps_vmt() { return true; }
   // Every stored link, in table order, once the pass is done with it.
   virtual void on_link_fate(const LinkFate&) {}
 };
