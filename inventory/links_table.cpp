@@ -1,5 +1,6 @@
 #include "inventory/links_table.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -60,34 +61,67 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void put_pair(char* p, unsigned v) {
-  p[0] = kPairs[2 * v];
-  p[1] = kPairs[2 * v + 1];
+// The numbers are made in registers and stored eight bytes at a time, which
+// may run past the number into the room behind it (what follows overwrites
+// it): bytes written one by one and read back in wider loads would stall.
+static_assert(std::endian::native == std::endian::little);
+
+void store8(char* p, std::uint64_t bytes) { std::memcpy(p, &bytes, 8); }
+
+// The eight digits of v below 10^8, leading zeros kept, the first in the
+// lowest byte; before the digits are made characters.
+std::uint64_t eight_digits(std::uint64_t v) {
+  // Two halves of four digits, the first in the lower word; each in pairs
+  // (x / 100 exact below 10^4), each pair in digits (x / 10 exact below 100).
+  std::uint64_t x = v / 10000 | (v % 10000) << 32;
+  std::uint64_t y = (x * 10486) >> 20 & 0x0000007F0000007Full;
+  x = y | (x - y * 100) << 16;
+  y = (x * 103) >> 10 & 0x000F000F000F000Full;
+  return y | (x - y * 10) << 8;
 }
 
-// The digits of `v`, as std::to_chars writes them, put from the last
-// before `last`; where they begin.
-char* unsigned_back(char* last, std::uint64_t v) {
-  while (v >= 100) {
-    last -= 2;
-    put_pair(last, static_cast<unsigned>(v % 100));
-    v /= 100;
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+
+// v below 10^8 without leading zeros, as std::to_chars writes it.
+char* put_short(char* p, std::uint64_t v) {
+  const std::uint64_t d = eight_digits(v);
+  const int leading = v == 0 ? 7 : std::countr_zero(d) >> 3;
+  store8(p, (d | kZeros) >> (8 * leading));
+  return p + 8 - leading;
+}
+
+char* put_unsigned(char* p, std::uint64_t v) {
+  constexpr std::uint64_t k8 = 100000000;
+  // Most of the row's numbers have one or two digits.
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
   }
-  if (v >= 10) {
-    last -= 2;
-    put_pair(last, static_cast<unsigned>(v));
+  if (v < 100) {
+    p[0] = kPairs[2 * v];
+    p[1] = kPairs[2 * v + 1];
+    return p + 2;
+  }
+  if (v < k8) return put_short(p, v);
+  if (v < k8 * k8) {
+    p = put_short(p, v / k8);
   } else {
-    *--last = static_cast<char>('0' + v);
+    p = put_short(p, v / (k8 * k8));
+    store8(p, eight_digits(v / k8 % k8) | kZeros);
+    p += 8;
   }
-  return last;
+  store8(p, eight_digits(v % k8) | kZeros);
+  return p + 8;
 }
 
-// Hundredths with two places, the same way.
-char* hundredths_back(char* last, std::uint64_t v) {
-  last -= 2;
-  put_pair(last, static_cast<unsigned>(v % 100));
-  *--last = '.';
-  return unsigned_back(last, v / 100);
+// Hundredths with two places.
+char* put_unsigned_hundredths(char* p, std::uint64_t v) {
+  p = put_unsigned(p, v / 100);
+  const unsigned pair = static_cast<unsigned>(v % 100);
+  p[0] = '.';
+  p[1] = kPairs[2 * pair];
+  p[2] = kPairs[2 * pair + 1];
+  return p + 3;
 }
 
 // The nearest integer, halves away from zero, as llround; |x| below 2^53,
@@ -102,25 +136,14 @@ std::int64_t nearest_integer(double x) {
 // beyond, and for inf and nan, the library's shortest form.
 bool in_hundredths(double v) { return std::fabs(v) < 9.0e13; }
 
-// The row's numbers: put behind a scratch area and moved in one fixed-size
-// copy, which may overrun the number into the row's room (the next field
-// overwrites it). At most 23 characters and a sign.
-constexpr std::size_t kNumberRoom = 24;
-
-char* move_number(char* p, const char* first, const char* last) {
-  std::memcpy(p, first, kNumberRoom);
-  return p + (last - first);
-}
-
+// The row's numbers, each at most 24 characters and its stores' overrun.
 char* row_int(char* p, int v) {
   std::uint64_t u = static_cast<std::uint32_t>(v);
   if (v < 0) {
     *p++ = '-';
     u = std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{v});
   }
-  char scratch[2 * kNumberRoom];
-  char* const last = scratch + kNumberRoom;
-  return move_number(p, unsigned_back(last, u), last);
+  return put_unsigned(p, u);
 }
 
 char* row_hundredths(char* p, std::int64_t hundredths) {
@@ -129,9 +152,7 @@ char* row_hundredths(char* p, std::int64_t hundredths) {
     *p++ = '-';
     v = 0 - v;
   }
-  char scratch[2 * kNumberRoom];
-  char* const last = scratch + kNumberRoom;
-  return move_number(p, hundredths_back(last, v), last);
+  return put_unsigned_hundredths(p, v);
 }
 
 char* row_real(char* p, double v) {
@@ -140,8 +161,9 @@ char* row_real(char* p, double v) {
 }
 
 // The tokens, each padded for one fixed-size copy, and their lengths.
+constexpr std::size_t kTokenRoom = 24;
 struct Token {
-  char text[kNumberRoom];
+  char text[kTokenRoom];
   std::uint8_t size;
 };
 
@@ -153,7 +175,7 @@ constexpr Token token_of(std::string_view t) {
 }
 
 char* put_token(char* p, const Token& t) {
-  std::memcpy(p, t.text, kNumberRoom);
+  std::memcpy(p, t.text, kTokenRoom);
   return p + t.size;
 }
 
@@ -165,15 +187,10 @@ char* put_real(char* p, char* end, double v) {
 }
 
 char* put_hundredths(char* p, char* /*end*/, std::int64_t hundredths) {
-  std::uint64_t v = static_cast<std::uint64_t>(hundredths);
-  if (hundredths < 0) {
-    *p++ = '-';
-    v = 0 - v;
-  }
-  char scratch[kNumberRoom];
-  char* const last = scratch + kNumberRoom;
-  const char* first = hundredths_back(last, v);
-  while (first != last) *p++ = *first++;
+  // Exactly its characters: made with the overrun, then copied.
+  char scratch[48];
+  const char* const last = row_hundredths(scratch, hundredths);
+  for (const char* c = scratch; c != last; ++c) *p++ = *c;
   return p;
 }
 
