@@ -4,6 +4,7 @@
 // table. Exit status 0 when the files hold the same records, 1 when they
 // differ, 2 on trouble.
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
 #include "figures.h"
@@ -14,7 +15,7 @@ namespace vmtfile {
 
 namespace {
 
-TravelTables sums[2];
+constinit TravelTables sums[2];
 
 const char* const kClassNames[kClassSlots] = {"all", "freeway", "arterial", "local"};
 
@@ -199,30 +200,35 @@ int run_diff(const Options& options) {
   constexpr std::size_t kRun = 4096;
   bool same = true;
   VmtRecord ra, rb;
-  const CodeLookup& codes = code_lookup();
+  CodeCache codes[2];
+  auto add = [&](int file, const VmtRecord& r) __attribute__((always_inline)) {
+    const CodeEntry& code = codes[file].of(r.pcodes);
+    const Travel t = Travel::of(r);
+    sums[file].add_to_codes(r, code, t);
+    sums[file].add_to_cells(r, code, t);
+  };
   // While the files agree, B's sums are A's, the same additions in the
   // same order: they are formed once and copied at the first difference
   // (or at the end).
   auto pair = [&](bool more_a, bool more_b) {
     if (same && (more_a != more_b || !same_record(ra, rb))) {
       sums[1] = sums[0];
+      codes[1] = codes[0];
       same = false;
     }
-    if (more_a) {
-      sums[0].add_to_codes(ra, codes);
-      sums[0].add_to_cells(ra, codes);
-    }
-    if (more_b && !same) {
-      sums[1].add_to_codes(rb, codes);
-      sums[1].add_to_cells(rb, codes);
-    }
+    if (more_a) add(0, ra);
+    if (more_b && !same) add(1, rb);
   };
   for (;;) {
     const unsigned char* at_a = nullptr;
     const unsigned char* at_b = nullptr;
     const std::size_t na = a.plain_run(at_a, kRun);
     const std::size_t nb = na > 0 ? b.plain_run(at_b, na) : 0;
-    for (std::size_t i = 0; i < na; ++i) {
+    std::size_t i = 0;
+    // Usual records byte for byte the same in both are the same records.
+    if (same && nb > 0 && std::memcmp(at_a, at_b, nb * kPlainBytes) == 0)
+      for (; i < nb; ++i) add(0, record_from_bytes(at_a + i * kPlainBytes + 1));
+    for (; i < na; ++i) {
       ra = record_from_bytes(at_a + i * kPlainBytes + 1);
       // A's run stays valid while B is read on.
       const bool more_b =

@@ -72,6 +72,9 @@ struct FrameItem {
 
 class FrameScanner {
  public:
+  // Bytes read at a time: a block the caches hold while it is walked.
+  static constexpr std::size_t kBufferBytes = 1 << 17;
+
   explicit FrameScanner(ByteSource& source) : source_(source) {}
   FrameScanner(const FrameScanner&) = delete;
   FrameScanner& operator=(const FrameScanner&) = delete;
@@ -107,6 +110,27 @@ class FrameScanner {
     records_ += n;
     return n;
   }
+  // Calls visit(data, i) with the 12 bytes of each usual record that
+  // follows in the buffer, i counting from 0; how many. The framing is tested
+  // in the same step as the record is used, so that a pass over the file
+  // walks each buffer once.
+  template <typename Visit>
+  std::size_t each_plain(Visit&& visit) {
+    if (!started_ || ended_) return 0;
+    const unsigned char* p = buffer_ + next_;
+    const unsigned char* const end = buffer_ + length_;
+    std::size_t n = 0;
+    while (end - p >= static_cast<std::ptrdiff_t>(kPlainBytes) && p[0] == kHeadBytes &&
+           p[kPlainBytes - 1] == kHeadBytes) {
+      visit(p + 1, n);
+      p += kPlainBytes;
+      ++n;
+    }
+    next_ += n * kPlainBytes;
+    offset_ += n * kPlainBytes;
+    records_ += n;
+    return n;
+  }
   // Whole records so far.
   std::uint64_t records() const { return records_; }
 
@@ -134,7 +158,7 @@ class FrameScanner {
   bool started_ = false;
   bool ended_ = false;
   bool failed_ = false;
-  unsigned char buffer_[1 << 16];
+  unsigned char buffer_[kBufferBytes];
 };
 
 // Short wording of an ending, for messages.

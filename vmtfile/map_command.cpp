@@ -14,9 +14,9 @@ namespace vmtfile {
 
 namespace {
 
-TravelTables sums[2];
+constinit TravelTables sums[2];
 std::uint64_t records[2];  // of each file
-MapGrid grid;
+constinit MapGrid grid;
 
 void set_label(int e, int n, const std::string& text) {
   std::snprintf(grid.label[e][n], sizeof grid.label[e][n], "%s", text.c_str());
@@ -24,7 +24,7 @@ void set_label(int e, int n, const std::string& text) {
 
 // The main county of each cell, from the records of both files.
 void fill_counties(int files) {
-  static TravelTables both;  // only its cell_county part is used
+  static constinit TravelTables both;  // only its cell_county part is used
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
       for (int c = 1; c <= kCounties; ++c) {
@@ -121,9 +121,9 @@ int run_map(const Options& options) {
     sums[i].cell_hour = options.hour;
     TravelTables& t = sums[i];
     std::uint64_t& n = records[i];
-    const CodeLookup& codes = code_lookup();
+    CodeCache codes;
     if (!in[i].each([&t, &n, &codes](const VmtRecord& r) {
-          t.add_to_cells(r, codes);
+          t.add_to_cells(r, codes.of(r.pcodes), Travel::of(r));
           ++n;
         }))
       return 1;

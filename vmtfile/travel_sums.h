@@ -62,7 +62,7 @@ struct TravelTables {
   TravelSum outside_grid;                 // records of `cell_hour` outside the grid
   // VMT by cell and county over the whole day, for the county a cell is
   // mostly in (county 0 unused).
-  std::int64_t cell_county[kEast + 1][kNorth + 1][kCounties + 1];
+  std::int64_t cell_county[kEast + 1][kNorth + 1][kCounties + 1] = {};
   int cell_hour = 0;
 
   // Formed by finish():
@@ -71,26 +71,39 @@ struct TravelTables {
   TravelSum all[kClassSlots];                    // every county, by class slot
   TravelSum hour[kOtherHour + 1];                // hours 1-24; kOtherHour the others
 
-  // One record, to the sums by county, class and hour, and to those by
-  // cell; `codes` is code_lookup().
-  void add_to_codes(const VmtRecord& r, const CodeLookup& codes) {
-    const CodeEntry& code = codes.code[CodeLookup::at(r.pcodes)];
-    const int h = r.ph >= 1 && r.ph <= kHours ? r.ph : kOtherHour;
-    fine[code.county][code.fclass][h].add(Travel::of(r));
+  // One record, with its share `t`, to the sums by county, class and hour,
+  // and to those by cell; `code` is its class code taken apart.
+  void add_to_codes(const VmtRecord& r, const CodeEntry& code, const Travel& t) {
+    const int h = odd_hour(r.ph) ? kOtherHour : r.ph;
+    fine[code.county][code.fclass][h].add(t);
   }
-  void add_to_cells(const VmtRecord& r, const CodeLookup& codes) {
-    const int county = codes.code[CodeLookup::at(r.pcodes)].county;
-    const CellEntry& at = codes.grid[CodeLookup::at(r.pgrid)];
-    const Travel t = Travel::of(r);
-    const bool on_grid = at.east != 0;
-    if (on_grid && county <= kCounties) cell_county[at.east][at.north][county] += t.vmt;
-    if (cell_hour != 0 && r.ph != cell_hour) return;
-    if (on_grid)
-      cell[at.east][at.north].add(t);
-    else
+  void add_to_cells(const VmtRecord& r, const CodeEntry& code, const Travel& t) {
+    const CellEntry at = cell_entry(r.pgrid);
+    if (at.east != 0) {
+      if (code.county <= kCounties) cell_county[at.east][at.north][code.county] += t.vmt;
+      if (cell_hour == 0 || r.ph == cell_hour) cell[at.east][at.north].add(t);
+    } else if (cell_hour == 0 || r.ph == cell_hour) {
       outside_grid.add(t);
+    }
   }
   void finish();
+};
+
+// The class code of the record before, taken apart again only when a
+// record's differs (the records of a link share it).
+class CodeCache {
+ public:
+  const CodeEntry& of(std::int16_t pcodes) {
+    if (pcodes != last_) {
+      last_ = pcodes;
+      entry_ = code_entry(pcodes);
+    }
+    return entry_;
+  }
+
+ private:
+  std::int16_t last_ = 0;
+  CodeEntry entry_ = code_entry(0);
 };
 
 inline void add(TravelSum& to, const TravelSum& s) {

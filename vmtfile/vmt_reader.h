@@ -37,14 +37,21 @@ class VmtReader {
   template <typename Visit>
   bool each(Visit&& visit) {
     for (;;) {
-      const unsigned char* at = nullptr;
-      const std::size_t n = scanner_.plain_run(at);
-      for (std::size_t i = 0; i < n; ++i) visit(record_from_bytes(at + i * kPlainBytes + 1));
-      if (n > 0) continue;
+      if (scanner_.each_plain([&visit](const unsigned char* data, std::size_t) {
+            visit(record_from_bytes(data));
+          }) > 0)
+        continue;
       VmtRecord record;
       if (!next_framed(record)) return !failed_;
       visit(record);
     }
+  }
+  // Calls visit(data, i) for each usual record that follows in the buffer
+  // (see FrameScanner::each_plain); how many. 0 when the next record is any
+  // other: next() reads it.
+  template <typename Visit>
+  std::size_t each_plain(Visit&& visit) {
+    return failed_ ? 0 : scanner_.each_plain(visit);
   }
   // Up to `most` usual records straight from the buffer (see
   // FrameScanner::plain_run): how many, the first's length byte at `at`;
@@ -64,6 +71,7 @@ class VmtReader {
   InputFile file_;
   FrameScanner scanner_{file_};
   bool failed_ = false;
+  bool ended_ = false;  // the ending read and told
 };
 
 // A byte as 0x and two hex digits.
