@@ -25,9 +25,14 @@ struct CodeEntry {
   std::uint8_t faults;  // bad_county, bad_state, bad_class
 };
 
+// The slot of a cell in the tables by cell: east x 42 + north.
+inline constexpr int kCellSlots = (kEast + 1) * (kNorth + 1);
+constexpr int cell_slot(int east, int north) { return east * (kNorth + 1) + north; }
+
 struct CellEntry {
   std::uint8_t east, north;  // the cell; both 0 outside the 33 x 41 grid
   std::uint8_t faults;       // bad_east, bad_north
+  std::uint16_t slot;        // cell_slot(east, north), 0 outside the grid
 };
 
 // The class code taken apart as decode() does, the other fields in range.
@@ -55,7 +60,8 @@ inline constexpr auto kCells = [] {
         static_cast<std::uint8_t>(on_grid ? east : 0),
         static_cast<std::uint8_t>(on_grid ? north : 0),
         static_cast<std::uint8_t>(((east < 1 || east > kEast) ? bad_east : 0u) |
-                                  ((north < 1 || north > kNorth) ? bad_north : 0u))};
+                                  ((north < 1 || north > kNorth) ? bad_north : 0u)),
+        static_cast<std::uint16_t>(on_grid ? cell_slot(east, north) : 0)};
   }
   return cells;
 }();
@@ -94,7 +100,7 @@ inline CellEntry cell_entry(std::int16_t pgrid) {
   if (pgrid >= 0 && pgrid < kGridCodes) return detail::kCells[static_cast<std::size_t>(pgrid)];
   // Off the table: the grid tests of the decoded value (never on the grid).
   const VmtFields f = decode(VmtRecord{pgrid, 2211, 0, 3000, 1});
-  return {0, 0, static_cast<std::uint8_t>(range_faults(f) & (bad_east | bad_north))};
+  return {0, 0, static_cast<std::uint8_t>(range_faults(f) & (bad_east | bad_north)), 0};
 }
 
 // True when the speed is above 55.0 or below 3.0 as emisinv decodes it.

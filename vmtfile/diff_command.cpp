@@ -110,8 +110,8 @@ void each_row(const char* table, Visit&& visit) {
   } else if (t == "cell") {
     for (int e = 1; e <= kEast; ++e)
       for (int n = 1; n <= kNorth; ++n) {
-        const TravelSum& a = sums[0].cell[e][n];
-        const TravelSum& b = sums[1].cell[e][n];
+        const TravelSum& a = sums[0].cell(e, n);
+        const TravelSum& b = sums[1].cell(e, n);
         if (a.records == 0 && b.records == 0) continue;
         visit(Key{table, "", "", "", std::to_string(e), std::to_string(n)}, a, b);
       }
@@ -203,9 +203,8 @@ int run_diff(const Options& options) {
   CodeCache codes[2];
   auto add = [&](int file, const VmtRecord& r) __attribute__((always_inline)) {
     const CodeEntry& code = codes[file].of(r.pcodes);
-    const Travel t = Travel::of(r);
-    sums[file].add_to_codes(r, code, t);
-    sums[file].add_to_cells(r, code, t);
+    sums[file].add_to_codes(r, code);
+    sums[file].add_to_cells(r, code);
   };
   // While the files agree, B's sums are A's, the same additions in the
   // same order: they are formed once and copied at the first difference
@@ -227,7 +226,7 @@ int run_diff(const Options& options) {
     std::size_t i = 0;
     // Usual records byte for byte the same in both are the same records.
     if (same && nb > 0 && std::memcmp(at_a, at_b, nb * kPlainBytes) == 0)
-      for (; i < nb; ++i) add(0, record_from_bytes(at_a + i * kPlainBytes + 1));
+      sums[0].add_run<true, true>(at_a, i = nb, codes[0]);
     for (; i < na; ++i) {
       ra = record_from_bytes(at_a + i * kPlainBytes + 1);
       // A's run stays valid while B is read on.

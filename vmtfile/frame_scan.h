@@ -4,6 +4,7 @@
 // way the file ends, so that a cut-off or corrupt file can be described.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -96,14 +97,11 @@ class FrameScanner {
   std::size_t plain_run(const unsigned char*& at, std::size_t most = SIZE_MAX) {
     if (!started_ || ended_) return 0;
     const unsigned char* const first = buffer_ + next_;
-    const unsigned char* p = first;
-    const unsigned char* const end = buffer_ + length_;
+    const std::size_t whole = std::min(most, (length_ - next_) / kPlainBytes);
     std::size_t n = 0;
-    while (n < most && end - p >= static_cast<std::ptrdiff_t>(kPlainBytes) && p[0] == kHeadBytes &&
-           p[kPlainBytes - 1] == kHeadBytes) {
-      p += kPlainBytes;
+    while (n < whole && first[n * kPlainBytes] == kHeadBytes &&
+           first[n * kPlainBytes + kPlainBytes - 1] == kHeadBytes)
       ++n;
-    }
     at = first;
     next_ += n * kPlainBytes;
     offset_ += n * kPlainBytes;
@@ -118,10 +116,9 @@ class FrameScanner {
   std::size_t each_plain(Visit&& visit) {
     if (!started_ || ended_) return 0;
     const unsigned char* p = buffer_ + next_;
-    const unsigned char* const end = buffer_ + length_;
+    const std::size_t whole = (length_ - next_) / kPlainBytes;
     std::size_t n = 0;
-    while (end - p >= static_cast<std::ptrdiff_t>(kPlainBytes) && p[0] == kHeadBytes &&
-           p[kPlainBytes - 1] == kHeadBytes) {
+    while (n < whole && p[0] == kHeadBytes && p[kPlainBytes - 1] == kHeadBytes) {
       visit(p + 1, n);
       p += kPlainBytes;
       ++n;

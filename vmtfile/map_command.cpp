@@ -28,8 +28,8 @@ void fill_counties(int files) {
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
       for (int c = 1; c <= kCounties; ++c) {
-        both.cell_county[e][n][c] = 0;
-        for (int i = 0; i < files; ++i) both.cell_county[e][n][c] += sums[i].cell_county[e][n][c];
+        both.cell_county[cell_slot(e, n)][c] = 0;
+        for (int i = 0; i < files; ++i) both.cell_county[cell_slot(e, n)][c] += sums[i].cell_county[cell_slot(e, n)][c];
       }
       grid.county[e][n] = main_county(both, e, n);
     }
@@ -40,7 +40,7 @@ int fill_grid(Measure what) {
   int drawn = 0;
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
-      const TravelSum& s = sums[0].cell[e][n];
+      const TravelSum& s = sums[0].cell(e, n);
       grid.occupied[e][n] = s.records > 0;
       if (s.vmt <= 0 || (what == Measure::speed && !s.has_speed())) continue;
       grid.drawn[e][n] = true;
@@ -62,8 +62,8 @@ int fill_change(Measure what) {
   int drawn = 0;
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
-      const TravelSum& a = sums[0].cell[e][n];
-      const TravelSum& b = sums[1].cell[e][n];
+      const TravelSum& a = sums[0].cell(e, n);
+      const TravelSum& b = sums[1].cell(e, n);
       grid.occupied[e][n] = a.records > 0 || b.records > 0;
       if (what == Measure::vmt) {
         if (!grid.occupied[e][n]) continue;
@@ -99,7 +99,7 @@ MapText describe_map(const Options& options, int drawn) {
     text.unit = vmt ? "vehicle-miles" : "mph";
     std::uint64_t records = 0;
     for (int e = 1; e <= kEast; ++e)
-      for (int n = 1; n <= kNorth; ++n) records += sums[0].cell[e][n].records;
+      for (int n = 1; n <= kNorth; ++n) records += sums[0].cell(e, n).records;
     text.subtitle =
         std::to_string(drawn) + " cells with travel from " + std::to_string(records) + " records";
   }
@@ -122,10 +122,15 @@ int run_map(const Options& options) {
     TravelTables& t = sums[i];
     std::uint64_t& n = records[i];
     CodeCache codes;
-    if (!in[i].each([&t, &n, &codes](const VmtRecord& r) {
-          t.add_to_cells(r, codes.of(r.pcodes), Travel::of(r));
-          ++n;
-        }))
+    if (!in[i].each_run(
+            [&t, &n, &codes](const unsigned char* at, std::size_t count) {
+              t.add_run<false, true>(at, count, codes);
+              n += count;
+            },
+            [&t, &n, &codes](const VmtRecord& r) {
+              t.add_to_cells(r, codes.of(r.pcodes));
+              ++n;
+            }))
       return 1;
     sums[i].finish();
   }

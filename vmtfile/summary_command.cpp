@@ -131,9 +131,11 @@ int run_summary(const Options& options) {
   VmtReader in;
   if (!in.open(options.input)) return 1;
   CodeCache codes;
-  if (!in.each([&codes](const VmtRecord& r) {
-        sums.add_to_codes(r, codes.of(r.pcodes), Travel::of(r));
-      }))
+  if (!in.each_run(
+          [&codes](const unsigned char* at, std::size_t n) {
+            sums.add_run<true, false>(at, n, codes);
+          },
+          [&codes](const VmtRecord& r) { sums.add_to_codes(r, codes.of(r.pcodes)); }))
     return 1;
   sums.finish();
   OutputFile out;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "code_lookup.h"
+#include "frame_scan.h"
 #include "record_names.h"
 #include "vmt_values.h"
 
@@ -43,50 +44,21 @@ struct TravelSum {
     hours += t.hours;
     ++records;
   }
+  // One record straight from its stored VMT and speed: the same sums as
+  // add(Travel::of(r)) (with no speed, 0.0 added to the hours, a sum that is
+  // never -0.0, leaves them as they are).
+  void add_record(std::int32_t pvmt, std::int16_t psped) {
+    vmt += pvmt;
+    ++records;
+    if (psped > 0) {
+      timed += pvmt;
+      hours += static_cast<double>(pvmt) / static_cast<double>(psped);
+    }
+  }
   bool has_speed() const { return hours != 0.0; }
   // Miles per hour; only when has_speed().
   double speed() const { return static_cast<double>(timed) / 100.0 / hours; }
   std::int64_t vmt_without_speed() const { return vmt - timed; }
-};
-
-inline constexpr int kAllClasses = 0;  // slot 0 of a class row: every class
-inline constexpr int kClassSlots = kClasses + 1;
-inline constexpr int kOtherHour = kHours + 1;
-
-// The sums of one file by county and class, by hour and by grid cell. The
-// pass adds each record once to the sum of its county, class and hour
-// and/or once to its cell; finish() then forms the tables.
-struct TravelTables {
-  TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
-  TravelSum cell[kEast + 1][kNorth + 1];  // records of `cell_hour` (0: every hour)
-  TravelSum outside_grid;                 // records of `cell_hour` outside the grid
-  // VMT by cell and county over the whole day, for the county a cell is
-  // mostly in (county 0 unused).
-  std::int64_t cell_county[kEast + 1][kNorth + 1][kCounties + 1] = {};
-  int cell_hour = 0;
-
-  // Formed by finish():
-  TravelSum county[kCounties + 1][kClassSlots];  // counties 1-14, by class slot
-  TravelSum other;                               // county or class out of range
-  TravelSum all[kClassSlots];                    // every county, by class slot
-  TravelSum hour[kOtherHour + 1];                // hours 1-24; kOtherHour the others
-
-  // One record, with its share `t`, to the sums by county, class and hour,
-  // and to those by cell; `code` is its class code taken apart.
-  void add_to_codes(const VmtRecord& r, const CodeEntry& code, const Travel& t) {
-    const int h = odd_hour(r.ph) ? kOtherHour : r.ph;
-    fine[code.county][code.fclass][h].add(t);
-  }
-  void add_to_cells(const VmtRecord& r, const CodeEntry& code, const Travel& t) {
-    const CellEntry at = cell_entry(r.pgrid);
-    if (at.east != 0) {
-      if (code.county <= kCounties) cell_county[at.east][at.north][code.county] += t.vmt;
-      if (cell_hour == 0 || r.ph == cell_hour) cell[at.east][at.north].add(t);
-    } else if (cell_hour == 0 || r.ph == cell_hour) {
-      outside_grid.add(t);
-    }
-  }
-  void finish();
 };
 
 // The class code of the record before, taken apart again only when a
@@ -104,6 +76,67 @@ class CodeCache {
  private:
   std::int16_t last_ = 0;
   CodeEntry entry_ = code_entry(0);
+};
+
+inline constexpr int kAllClasses = 0;  // slot 0 of a class row: every class
+inline constexpr int kClassSlots = kClasses + 1;
+inline constexpr int kOtherHour = kHours + 1;
+
+// The sums of one file by county and class, by hour and by grid cell. The
+// pass adds each record once to the sum of its county, class and hour
+// and/or once to its cell; finish() then forms the tables.
+struct TravelTables {
+  TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
+  TravelSum cells[kCellSlots];  // by cell_slot(): records of `cell_hour` (0: every hour)
+  TravelSum outside_grid;                 // records of `cell_hour` outside the grid
+  // VMT by cell (cell_slot()) and county over the whole day, for the county
+  // a cell is mostly in (county 0, kOtherCounty and slot 0, off the grid,
+  // unused).
+  std::int64_t cell_county[kCellSlots][kOtherCounty + 1] = {};
+  int cell_hour = 0;
+
+  // Formed by finish():
+  TravelSum county[kCounties + 1][kClassSlots];  // counties 1-14, by class slot
+  TravelSum other;                               // county or class out of range
+  TravelSum all[kClassSlots];                    // every county, by class slot
+  TravelSum hour[kOtherHour + 1];                // hours 1-24; kOtherHour the others
+
+  // One record to the sums by county, class and hour, and to those by
+  // cell; `code` is its class code taken apart.
+  void add_to_codes(const VmtRecord& r, const CodeEntry& code) {
+    const int h = odd_hour(r.ph) ? kOtherHour : r.ph;
+    fine[code.county][code.fclass][h].add_record(r.pvmt, r.psped);
+  }
+  void add_to_cells(const VmtRecord& r, const CodeEntry& code) { add_to_cells(r, code, cell_hour); }
+  // The usual records of a run in the reading buffer, `n` of them from the
+  // length byte at `at`, to the sums by code and/or by cell.
+  template <bool kByCode, bool kByCell>
+  void add_run(const unsigned char* at, std::size_t n, CodeCache& codes) {
+    // Local copies, which the additions to the sums leave in registers.
+    CodeCache cache = codes;
+    const int only_hour = cell_hour;
+    for (std::size_t i = 0; i < n; ++i) {
+      const VmtRecord r = record_from_bytes(at + i * kPlainBytes + 1);
+      const CodeEntry code = cache.of(r.pcodes);
+      if constexpr (kByCode) add_to_codes(r, code);
+      if constexpr (kByCell) add_to_cells(r, code, only_hour);
+    }
+    codes = cache;
+  }
+  void finish();
+  const TravelSum& cell(int east, int north) const { return cells[cell_slot(east, north)]; }
+
+ private:
+  void add_to_cells(const VmtRecord& r, const CodeEntry& code, int only_hour) {
+    const CellEntry at = cell_entry(r.pgrid);
+    // Added whatever the county and cell: the unused slots take the rest.
+    cell_county[at.slot][code.county] += r.pvmt;
+    if (at.east != 0) {
+      if (only_hour == 0 || r.ph == only_hour) cells[at.slot].add_record(r.pvmt, r.psped);
+    } else if (only_hour == 0 || r.ph == only_hour) {
+      outside_grid.add_record(r.pvmt, r.psped);
+    }
+  }
 };
 
 inline void add(TravelSum& to, const TravelSum& s) {

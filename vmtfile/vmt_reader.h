@@ -46,6 +46,22 @@ class VmtReader {
       visit(record);
     }
   }
+  // Calls run(at, n) with each run of usual records in the buffer (see
+  // plain_run()) and one(record) with every other record, in order; false
+  // after a failure, as each().
+  template <typename Run, typename One>
+  bool each_run(Run&& run, One&& one) {
+    for (;;) {
+      const unsigned char* at = nullptr;
+      if (const std::size_t n = scanner_.plain_run(at)) {
+        run(at, n);
+        continue;
+      }
+      VmtRecord record;
+      if (!next_framed(record)) return !failed_;
+      one(record);
+    }
+  }
   // Calls visit(data, i) for each usual record that follows in the buffer
   // (see FrameScanner::each_plain); how many. 0 when the next record is any
   // other: next() reads it.
