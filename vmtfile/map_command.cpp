@@ -29,7 +29,8 @@ void fill_counties(int files) {
     for (int n = 1; n <= kNorth; ++n) {
       for (int c = 1; c <= kCounties; ++c) {
         both.cell_county[cell_slot(e, n)][c] = 0;
-        for (int i = 0; i < files; ++i) both.cell_county[cell_slot(e, n)][c] += sums[i].cell_county[cell_slot(e, n)][c];
+        for (int i = 0; i < files; ++i)
+          both.cell_county[cell_slot(e, n)][c] += sums[i].cell_county[cell_slot(e, n)][c];
       }
       grid.county[e][n] = main_county(both, e, n);
     }

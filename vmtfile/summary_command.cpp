@@ -131,11 +131,9 @@ int run_summary(const Options& options) {
   VmtReader in;
   if (!in.open(options.input)) return 1;
   CodeCache codes;
-  if (!in.each_run(
-          [&codes](const unsigned char* at, std::size_t n) {
-            sums.add_run<true, false>(at, n, codes);
-          },
-          [&codes](const VmtRecord& r) { sums.add_to_codes(r, codes.of(r.pcodes)); }))
+  if (!in.each_run([&codes](const unsigned char* at,
+                            std::size_t n) { sums.add_run<true, false>(at, n, codes); },
+                   [&codes](const VmtRecord& r) { sums.add_to_codes(r, codes.of(r.pcodes)); }))
     return 1;
   sums.finish();
   OutputFile out;

@@ -88,7 +88,7 @@ inline constexpr int kOtherHour = kHours + 1;
 struct TravelTables {
   TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
   TravelSum cells[kCellSlots];  // by cell_slot(): records of `cell_hour` (0: every hour)
-  TravelSum outside_grid;                 // records of `cell_hour` outside the grid
+  TravelSum outside_grid;       // records of `cell_hour` outside the grid
   // VMT by cell (cell_slot()) and county over the whole day, for the county
   // a cell is mostly in (county 0, kOtherCounty and slot 0, off the grid,
   // unused).
