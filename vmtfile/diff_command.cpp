@@ -3,6 +3,7 @@
 // of B, the change and the change in per cent; as text or as a long CSV
 // table. Exit status 0 when the files hold the same records, 1 when they
 // differ, 2 on trouble.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -139,6 +140,13 @@ void write_csv(OutputFile& out) {
     });
 }
 
+// Sums that agree in every figure shown (the hours bit for bit) show the
+// same text, which need not be formed to tell.
+bool same_figures(const TravelSum& a, const TravelSum& b) {
+  return a.vmt == b.vmt && a.timed == b.timed &&
+         std::bit_cast<std::uint64_t>(a.hours) == std::bit_cast<std::uint64_t>(b.hours);
+}
+
 void text_line(OutputFile& out, const std::string& key, const std::string& a, const std::string& b,
                const std::string& change, const std::string& percent) {
   char line[160];
@@ -164,6 +172,10 @@ void write_text(OutputFile& out, const Options& options, bool same) {
       text_line(out, keys[t], "A", "B", "change", "change %");
       std::uint64_t unchanged = 0;
       each_row(kTables[t], [&](const Key& k, const TravelSum& a, const TravelSum& b) {
+        if (t == 2 && same_figures(a, b)) {
+          ++unchanged;
+          return;
+        }
         const Figures f = figures(q, a, b);
         if (t == 2 && !f.changed) {
           ++unchanged;
