@@ -28,9 +28,9 @@ void fill_counties(int files) {
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
       for (int c = 1; c <= kCounties; ++c) {
-        both.cell_county[cell_slot(e, n)][c] = 0;
+        both.cell_county[c][cell_slot(e, n)] = 0;
         for (int i = 0; i < files; ++i)
-          both.cell_county[cell_slot(e, n)][c] += sums[i].cell_county[cell_slot(e, n)][c];
+          both.cell_county[c][cell_slot(e, n)] += sums[i].cell_county[c][cell_slot(e, n)];
       }
       grid.county[e][n] = main_county(both, e, n);
     }

@@ -89,10 +89,10 @@ struct TravelTables {
   TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
   TravelSum cells[kCellSlots];  // by cell_slot(): records of `cell_hour` (0: every hour)
   TravelSum outside_grid;       // records of `cell_hour` outside the grid
-  // VMT by cell (cell_slot()) and county over the whole day, for the county
+  // VMT by county and cell (cell_slot()) over the whole day, for the county
   // a cell is mostly in (county 0, kOtherCounty and slot 0, off the grid,
-  // unused).
-  std::int64_t cell_county[kCellSlots][kOtherCounty + 1] = {};
+  // unused); by county first, so that a link's records stay in one row.
+  std::int64_t cell_county[kOtherCounty + 1][kCellSlots] = {};
   int cell_hour = 0;
 
   // Formed by finish():
@@ -130,7 +130,7 @@ struct TravelTables {
   void add_to_cells(const VmtRecord& r, const CodeEntry& code, int only_hour) {
     const CellEntry at = cell_entry(r.pgrid);
     // Added whatever the county and cell: the unused slots take the rest.
-    cell_county[at.slot][code.county] += r.pvmt;
+    cell_county[code.county][at.slot] += r.pvmt;
     if (at.east != 0) {
       if (only_hour == 0 || r.ph == only_hour) cells[at.slot].add_record(r.pvmt, r.psped);
     } else if (only_hour == 0 || r.ph == only_hour) {
