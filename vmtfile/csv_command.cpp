@@ -211,7 +211,7 @@ int run_csv(const Options& options) {
   out.put(kHeader);
   RowNumber number;
   PlaceText place;
-  auto row = [&out, &number, &place](const VmtRecord& record) {
+  auto row = [&out, &number, &place ](const VmtRecord& record) __attribute__((always_inline)) {
     number.step();
     put_row(out, number, place, record);
   };
