@@ -73,6 +73,9 @@ class CodeCache {
     return entry_;
   }
 
+  std::int16_t last() const { return last_; }
+  const CodeEntry& entry() const { return entry_; }
+
  private:
   std::int16_t last_ = 0;
   CodeEntry entry_ = code_entry(0);
@@ -115,11 +118,29 @@ struct TravelTables {
     // Local copies, which the additions to the sums leave in registers.
     CodeCache cache = codes;
     const int only_hour = cell_hour;
+    // The sums by hour of the class code's county and class, and the VMT by
+    // cell of its county.
+    std::int16_t row_codes = cache.last();
+    TravelSum* row = fine[cache.entry().county][cache.entry().fclass];
+    std::int64_t* county_row = cell_county[cache.entry().county];
     for (std::size_t i = 0; i < n; ++i) {
       const VmtRecord r = record_from_bytes(at + i * kPlainBytes + 1);
-      const CodeEntry code = cache.of(r.pcodes);
-      if constexpr (kByCode) add_to_codes(r, code);
-      if constexpr (kByCell) add_to_cells(r, code, only_hour);
+      if (r.pcodes != row_codes) {
+        row_codes = r.pcodes;
+        const CodeEntry& code = cache.of(r.pcodes);
+        row = fine[code.county][code.fclass];
+        county_row = cell_county[code.county];
+      }
+      if constexpr (kByCode) row[odd_hour(r.ph) ? kOtherHour : r.ph].add_record(r.pvmt, r.psped);
+      if constexpr (kByCell) {
+        const CellEntry cell = cell_entry(r.pgrid);
+        county_row[cell.slot] += r.pvmt;  // off the grid, or outside 1-14, to an unused slot
+        if (only_hour != 0 && r.ph != only_hour) continue;
+        if (cell.east != 0)
+          cells[cell.slot].add_record(r.pvmt, r.psped);
+        else
+          outside_grid.add_record(r.pvmt, r.psped);
+      }
     }
     codes = cache;
   }
