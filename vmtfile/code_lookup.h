@@ -95,6 +95,19 @@ inline constexpr int kFirstUsualSpeed = first_speed_not_below(vmtrecord::kLowSpe
 inline constexpr int kLastUsualSpeed = last_speed_not_above(vmtrecord::kHighSpeed);
 }  // namespace detail
 
+namespace detail {
+// The slot of every PGRID: its cell's, or 0 off the grid.
+inline constexpr auto kSlots = [] {
+  std::array<std::uint16_t, 65536> slots{};
+  for (int v = 0; v < kGridCodes; ++v)
+    slots[static_cast<std::size_t>(v)] = kCells[static_cast<std::size_t>(v)].slot;
+  return slots;
+}();
+}  // namespace detail
+
+// The slot of a PGRID's cell, 0 off the grid.
+inline int slot_of(std::int16_t pgrid) { return detail::kSlots[static_cast<std::uint16_t>(pgrid)]; }
+
 // The cell of a PGRID, as decode() gives it.
 inline CellEntry cell_entry(std::int16_t pgrid) {
   if (pgrid >= 0 && pgrid < kGridCodes) return detail::kCells[static_cast<std::size_t>(pgrid)];

@@ -116,9 +116,9 @@ void each_row(const char* table, Visit&& visit) {
         if (a.records == 0 && b.records == 0) continue;
         visit(Key{table, "", "", "", std::to_string(e), std::to_string(n)}, a, b);
       }
-    if (sums[0].outside_grid.records > 0 || sums[1].outside_grid.records > 0)
-      visit(Key{table, "", "", "", "outside", "outside"}, sums[0].outside_grid,
-            sums[1].outside_grid);
+    if (sums[0].outside_grid().records > 0 || sums[1].outside_grid().records > 0)
+      visit(Key{table, "", "", "", "outside", "outside"}, sums[0].outside_grid(),
+            sums[1].outside_grid());
   } else {
     visit(Key{table, "all", "all", "all", "", ""}, sums[0].all[kAllClasses],
           sums[1].all[kAllClasses]);

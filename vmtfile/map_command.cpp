@@ -106,7 +106,7 @@ MapText describe_map(const Options& options, int drawn) {
   }
   if (!vmt) text.subtitle += "; speed = VMT / vehicle-hours";
   std::uint64_t outside = 0;
-  for (const TravelTables& t : sums) outside += t.outside_grid.records;
+  for (const TravelTables& t : sums) outside += t.outside_grid().records;
   if (outside > 0)
     text.subtitle += "; " + std::to_string(outside) + " records outside the 33 x 41 grid not shown";
   return text;

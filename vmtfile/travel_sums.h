@@ -90,8 +90,9 @@ inline constexpr int kOtherHour = kHours + 1;
 // and/or once to its cell; finish() then forms the tables.
 struct TravelTables {
   TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
-  TravelSum cells[kCellSlots];  // by cell_slot(): records of `cell_hour` (0: every hour)
-  TravelSum outside_grid;       // records of `cell_hour` outside the grid
+  // By cell_slot(): records of `cell_hour` (0: every hour); slot 0 holds
+  // those outside the grid.
+  TravelSum cells[kCellSlots];
   // VMT by county and cell (cell_slot()) over the whole day, for the county
   // a cell is mostly in (county 0, kOtherCounty and slot 0, off the grid,
   // unused); by county first, so that a link's records stay in one row.
@@ -133,30 +134,24 @@ struct TravelTables {
       }
       if constexpr (kByCode) row[odd_hour(r.ph) ? kOtherHour : r.ph].add_record(r.pvmt, r.psped);
       if constexpr (kByCell) {
-        const CellEntry cell = cell_entry(r.pgrid);
-        county_row[cell.slot] += r.pvmt;  // off the grid, or outside 1-14, to an unused slot
+        const int slot = slot_of(r.pgrid);
+        county_row[slot] += r.pvmt;  // off the grid, or outside 1-14, to an unused slot
         if (only_hour != 0 && r.ph != only_hour) continue;
-        if (cell.east != 0)
-          cells[cell.slot].add_record(r.pvmt, r.psped);
-        else
-          outside_grid.add_record(r.pvmt, r.psped);
+        cells[slot].add_record(r.pvmt, r.psped);
       }
     }
     codes = cache;
   }
   void finish();
   const TravelSum& cell(int east, int north) const { return cells[cell_slot(east, north)]; }
+  // Records of `cell_hour` outside the grid.
+  const TravelSum& outside_grid() const { return cells[0]; }
 
  private:
   void add_to_cells(const VmtRecord& r, const CodeEntry& code, int only_hour) {
-    const CellEntry at = cell_entry(r.pgrid);
-    // Added whatever the county and cell: the unused slots take the rest.
-    cell_county[code.county][at.slot] += r.pvmt;
-    if (at.east != 0) {
-      if (only_hour == 0 || r.ph == only_hour) cells[at.slot].add_record(r.pvmt, r.psped);
-    } else if (only_hour == 0 || r.ph == only_hour) {
-      outside_grid.add_record(r.pvmt, r.psped);
-    }
+    const int slot = slot_of(r.pgrid);
+    cell_county[code.county][slot] += r.pvmt;
+    if (only_hour == 0 || r.ph == only_hour) cells[slot].add_record(r.pvmt, r.psped);
   }
 };
 
