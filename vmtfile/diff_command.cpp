@@ -3,6 +3,7 @@
 // of B, the change and the change in per cent; as text or as a long CSV
 // table. Exit status 0 when the files hold the same records, 1 when they
 // differ, 2 on trouble.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -232,18 +233,25 @@ int run_diff(const Options& options) {
   };
   for (;;) {
     const unsigned char* at_a = nullptr;
-    const unsigned char* at_b = nullptr;
     const std::size_t na = a.plain_run(at_a, kRun);
-    const std::size_t nb = na > 0 ? b.plain_run(at_b, na) : 0;
     std::size_t i = 0;
-    // Usual records byte for byte the same in both are the same records.
-    if (same && nb > 0 && std::memcmp(at_a, at_b, nb * kPlainBytes) == 0)
-      sums[0].add_run<true, true>(at_a, i = nb, codes[0]);
-    for (; i < na; ++i) {
+    if (same && na > 0) {
+      // Bytes of B the same as A's usual records are the same usual records.
+      const unsigned char* room = nullptr;
+      const std::size_t k = std::min(na, b.plain_room(room));
+      if (k > 0 && std::memcmp(at_a, room, k * kPlainBytes) == 0) {
+        b.take_plain(k);
+        sums[0].add_run<true, true>(at_a, k, codes[0]);
+        i = k;
+      }
+    }
+    const unsigned char* at_b = nullptr;
+    const std::size_t nb = i < na ? b.plain_run(at_b, na - i) : 0;
+    for (std::size_t j = 0; i < na; ++i, ++j) {
       ra = record_from_bytes(at_a + i * kPlainBytes + 1);
       // A's run stays valid while B is read on.
       const bool more_b =
-          i < nb ? (rb = record_from_bytes(at_b + i * kPlainBytes + 1), true) : b.next(rb);
+          j < nb ? (rb = record_from_bytes(at_b + j * kPlainBytes + 1), true) : b.next(rb);
       pair(true, more_b);
     }
     if (na > 0) continue;

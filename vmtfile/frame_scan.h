@@ -128,6 +128,20 @@ class FrameScanner {
     records_ += n;
     return n;
   }
+  // The bytes at hand, read in place: the next record's length byte at
+  // `at`, and how many usual records' lengths of bytes follow in the
+  // buffer. A caller that knows the records there to be usual ones takes
+  // them with take_plain().
+  std::size_t plain_room(const unsigned char*& at) const {
+    if (!started_ || ended_) return 0;
+    at = buffer_ + next_;
+    return (length_ - next_) / kPlainBytes;
+  }
+  void take_plain(std::size_t n) {
+    next_ += n * kPlainBytes;
+    offset_ += n * kPlainBytes;
+    records_ += n;
+  }
   // Whole records so far.
   std::uint64_t records() const { return records_; }
 

@@ -76,6 +76,12 @@ class VmtReader {
   std::size_t plain_run(const unsigned char*& at, std::size_t most) {
     return failed_ ? 0 : scanner_.plain_run(at, most);
   }
+  // The bytes at hand and the taking of known usual records from them (see
+  // FrameScanner::plain_room()).
+  std::size_t plain_room(const unsigned char*& at) const {
+    return failed_ ? 0 : scanner_.plain_room(at);
+  }
+  void take_plain(std::size_t n) { scanner_.take_plain(n); }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return file_.identity(); }
