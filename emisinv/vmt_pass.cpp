@@ -24,6 +24,8 @@ const recio::RecordLayout kFaultLines[vmtrecord::kEmissionTests] = {
 const recio::RecordLayout kTvmtLine("'  TVMT=',F10.0");
 const recio::RecordLayout kDataStop("' EXECUTION TERMINATED BECAUSE OF VMT DATA ERRORS'");
 
+struct FactorsByRow;
+
 struct Tables {
   const SeasonalFactors& seasonal;
   const EmissionFactors& factors;
@@ -31,6 +33,7 @@ struct Tables {
   RunFlags& flags;
   recio::TextChannel& out;
   RecordObserver* observer;
+  const FactorsByRow* by_row = nullptr;  // for the pass a block at a time
 };
 
 // Adds to a class slot and the total slot, in the precision of the row.
@@ -140,12 +143,12 @@ template <bool kObserved>
 constexpr int kBlock = 1024;
 constexpr std::size_t kFramed = vmtrecord::kVmtRecordBytes + 2;  // length byte, data, length byte
 
-std::int16_t int16_at(const unsigned char* b) {
+[[gnu::always_inline]] inline std::int16_t int16_at(const unsigned char* b) {
   std::int16_t v;
   std::memcpy(&v, b, sizeof v);
   return v;
 }
-std::int32_t int32_at(const unsigned char* b) {
+[[gnu::always_inline]] inline std::int32_t int32_at(const unsigned char* b) {
   std::int32_t v;
   std::memcpy(&v, b, sizeof v);
   return v;
@@ -171,49 +174,99 @@ constexpr std::array<bool, kGridCodes> kInsideGrid = [] {
 
 // 1 when the grid code or the speed fails a test that holds for every
 // record, 0 when both pass.
-unsigned grid_or_speed_fails(int pgrid, int psped) {
+[[gnu::always_inline]] inline unsigned grid_or_speed_fails(int pgrid, int psped) {
   const bool inside = static_cast<unsigned>(pgrid) < kGridCodes && kInsideGrid[pgrid];
   return static_cast<unsigned>(!inside | (psped > kHighPsped));
 }
 
-// The fields of a run of counted records, and what each adds.
-struct CountedRun {
-  std::int32_t pgrid[kBlock], pvmt[kBlock], psped[kBlock];
-  float v[kBlock];                     // seasonal VMT
-  float speed[kBlock];                 // PSPED / 100
-  float product[kPollutants][kBlock];  // emission factor x V
-  float divisor[kBlock];
-  std::int32_t row[kBlock];  // speed row
-  float hours[kBlock], kg[kPollutants][kBlock];
+// Four lanes of single and of double precision, for sums taken side by
+// side: each lane takes its own additions in its own order.
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+// By reference: a vector of doubles returned by value would change the
+// calling convention with the vector width.
+template <class V>
+void load(V& v, const void* from) {
+  std::memcpy(&v, from, sizeof v);
+}
+Float4 load4(const float* from) {
+  Float4 v;
+  load(v, from);
+  return v;
+}
+template <class V>
+void store(void* to, const V& v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// The emission factors of each area and class by speed row, the three
+// pollutants side by side after a lane of 0.0: a record's kilograms are
+// one product and one quotient of four lanes.
+struct FactorsByRow {
+  Float4 gpm[kAreas + 1][kClasses + 1][kTopSpeed + 1];
 };
 
-// The sums of a county row and of the total row that a record of one
-// class adds to, side by side: VMT of the class, VMT total, hours of the
-// class, hours total, kilograms 1-3; each figure adds to both of a pair.
-constexpr int kFigures = 7;
-using RowPairs = double[kFigures][2];
-
-void load_pairs(RowPairs& pairs, const Sums& s, int county, int c) {
-  const int row[2] = {county, kCountyTotal};
-  for (int k = 0; k < 2; ++k) {
-    pairs[0][k] = s.county_vmt[row[k]][c];
-    pairs[1][k] = s.county_vmt[row[k]][kTotalSlot];
-    pairs[2][k] = s.county_hours[row[k]][c];
-    pairs[3][k] = s.county_hours[row[k]][kTotalSlot];
-    for (int p = 1; p <= kPollutants; ++p) pairs[3 + p][k] = s.county_kg[row[k]][p];
-  }
+void load_factors_by_row(FactorsByRow& by_row, const EmissionFactors& factors) {
+  for (int a = 1; a <= kAreas; ++a)
+    for (int c = 1; c <= kClasses; ++c)
+      for (int row = 0; row <= kTopSpeed; ++row)
+        by_row.gpm[a][c][row] = Float4{0.0f, factors.gpm[row][1][a][c], factors.gpm[row][2][a][c],
+                                       factors.gpm[row][3][a][c]};
 }
 
-void store_pairs(const RowPairs& pairs, Sums& s, int county, int c) {
-  const int row[2] = {county, kCountyTotal};
-  for (int k = 0; k < 2; ++k) {
-    s.county_vmt[row[k]][c] = pairs[0][k];
-    s.county_vmt[row[k]][kTotalSlot] = pairs[1][k];
-    s.county_hours[row[k]][c] = pairs[2][k];
-    s.county_hours[row[k]][kTotalSlot] = pairs[3][k];
-    for (int p = 1; p <= kPollutants; ++p) s.county_kg[row[k]][p] = pairs[3 + p][k];
+// What a record adds, laid out as the sums take it: VMT, VMT, hours, hours
+// (class and total slots), then 0.0 and kilograms 1-3 (as the grid and
+// county kilogram rows, whose element 0 is unused).
+constexpr int kFigureLanes = 8;
+using Figures = float[kFigureLanes];
+
+// The fields of a run of counted records, and what each adds.
+struct CountedRun {
+  std::int16_t pgrid[kBlock];
+  std::int32_t pvmt[kBlock], psped[kBlock];
+  std::int32_t cell[kBlock];  // east x (kGridNorth + 1) + north
+  float v[kBlock];            // seasonal VMT
+  float speed[kBlock];        // PSPED / 100
+  float divisor[kBlock];
+  float hours[kBlock];
+  std::int32_t row[kBlock];  // speed row
+  alignas(32) Figures fig[kBlock];
+};
+
+// The run's grid tests on its PGRID codes, with the cell of each record;
+// 1 when a record lies outside the grid.
+[[gnu::always_inline]] inline unsigned grid_fails(CountedRun& r, int m, bool& other_cell) {
+  unsigned fails = 0, other = 0;
+  const std::int16_t pgrid = r.pgrid[0];
+  for (int i = 0; i < m; ++i) {
+    const int east = r.pgrid[i] / 100;
+    const int north = r.pgrid[i] - 100 * east;
+    fails |= static_cast<unsigned>(static_cast<unsigned>(east - 1) >= unsigned{kGridEast}) |
+             static_cast<unsigned>(static_cast<unsigned>(north - 1) >= unsigned{kGridNorth});
+    r.cell[i] = east * (kGridNorth + 1) + north;
+    other |= static_cast<unsigned>(r.pgrid[i] != pgrid);
   }
+  other_cell = other != 0;
+  return fails;
 }
+
+// The run's speed tests; 1 when a record fails one.
+[[gnu::always_inline]] inline unsigned speed_fails(const CountedRun& r, int m, bool& any_zero) {
+  unsigned fails = 0, zero = 0;
+  for (int i = 0; i < m; ++i) {
+    fails |=
+        static_cast<unsigned>(r.psped[i] > kHighPsped) |
+        (static_cast<unsigned>(r.psped[i] < kLowPsped) & static_cast<unsigned>(r.pvmt[i] != 0));
+    zero |= static_cast<unsigned>(r.pvmt[i] == 0);
+  }
+  any_zero = zero != 0;
+  return fails;
+}
+
+// No record of a run with a factor this far from 0.0 and VMT in every
+// record loses its VMT to underflow (PVMT / 100 is at least 0.01).
+constexpr float kSafeFactor = 1e-30f;
 
 // The figures of `m` good counted records of one county and class. A
 // record whose seasonal VMT is 0 gets figures of zeros, whose additions
@@ -222,100 +275,122 @@ void store_pairs(const RowPairs& pairs, Sums& s, int county, int c) {
 [[gnu::always_inline]] inline void run_figures(CountedRun& r, int m, bool any_zero, int county,
                                                int c, const Tables& t) {
   const float factor = t.seasonal.factor[county][c];
-  const int area = kCountyArea[county];
+  const Float4* gpm = t.by_row->gpm[kCountyArea[county]][c];
   for (int i = 0; i < m; ++i) {
     r.v[i] = factor * (static_cast<float>(r.pvmt[i]) / 100.0f);
     r.speed[i] = static_cast<float>(r.psped[i]) / 100.0f;
   }
-  if (!any_zero && factor != 0.0f) {
+  if (!any_zero && (factor >= kSafeFactor || factor <= -kSafeFactor)) {
     // Every record has VMT, so its speed passed the test: at least 3.0, its
     // row at least 3.
     for (int i = 0; i < m; ++i) r.row[i] = speed_row(r.speed[i]);
-    for (int i = 0; i < m; ++i)
-      for (int p = 1; p <= kPollutants; ++p)
-        r.product[p - 1][i] = t.factors.gpm[r.row[i]][p][area][c] * r.v[i];
     for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.speed[i];
+    for (int i = 0; i < m; ++i) {
+      const float v = r.v[i], h = r.hours[i];
+      Float4 kg = gpm[r.row[i]] * v / 1000.0f;
+      kg[0] = 0.0f;
+      store(r.fig[i], Float4{v, v, h, h});
+      store(r.fig[i] + 4, kg);
+    }
   } else {
     for (int i = 0; i < m; ++i) {
       const bool none = r.v[i] == 0.0f;
-      const int row = none ? kTopSpeed : speed_row(r.speed[i]);
-      for (int p = 1; p <= kPollutants; ++p)
-        r.product[p - 1][i] = none ? 0.0f : t.factors.gpm[row][p][area][c] * r.v[i];
+      r.row[i] = none ? 0 : speed_row(r.speed[i]);
       r.divisor[i] = none ? 1.0f : r.speed[i];
     }
     for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
+    for (int i = 0; i < m; ++i) {
+      const float v = r.v[i], h = r.hours[i];
+      Float4 kg = gpm[r.row[i]] * v / 1000.0f;
+      if (v == 0.0f) kg = Float4{};
+      kg[0] = 0.0f;
+      store(r.fig[i], Float4{v, v, h, h});
+      store(r.fig[i] + 4, kg);
+    }
   }
-  for (int p = 0; p < kPollutants; ++p)
-    for (int i = 0; i < m; ++i) r.kg[p][i] = r.product[p][i] / 1000.0f;
 }
-
-// The sums of one grid cell for one class, held in locals while a run of
-// records stays in the cell.
-struct CellSums {
-  float vmt, vmt_total, hours, hours_total, kg[kPollutants];
-};
 
 // The additions of `m` records of one county and class whose figures are
 // made, in record order. With `kOneCell` every record lies in the cell of
-// the first.
+// the first. The county row and the total row take the same figures: VMT
+// and hours of the class and total slots side by side, and the kilogram
+// row as it lies (its element 0 unused and left as it is).
 template <bool kOneCell>
 [[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
-  RowPairs pairs;
-  load_pairs(pairs, s, county, c);
+  const int rows[2] = {county, kCountyTotal};
+  Double4 travel[2], kg[2];
+  for (int k = 0; k < 2; ++k) {
+    travel[k] = Double4{s.county_vmt[rows[k]][c], s.county_vmt[rows[k]][kTotalSlot],
+                        s.county_hours[rows[k]][c], s.county_hours[rows[k]][kTotalSlot]};
+    load(kg[k], s.county_kg[rows[k]]);
+  }
   float tvmt = s.tvmt;
-  const int e0 = r.pgrid[0] / 100;
-  const int n0 = r.pgrid[0] - 100 * e0;
-  CellSums cell{};
+  float* const grid_vmt = &s.grid_vmt[0][0][0];
+  float* const grid_hours = &s.grid_hours[0][0][0];
+  float* const grid_kg = &s.grid_kg[0][0][0];
+  constexpr int kVmtRow = kTotalSlot + 1, kKgRow = kPollutants + 1;
+  const int cell0 = r.cell[0];
+  float cell_vmt = 0.0f, cell_vmt_total = 0.0f, cell_hours = 0.0f, cell_hours_total = 0.0f;
+  Float4 cell_kg{};
   if constexpr (kOneCell) {
-    cell = {s.grid_vmt[e0][n0][c],
-            s.grid_vmt[e0][n0][kTotalSlot],
-            s.grid_hours[e0][n0][c],
-            s.grid_hours[e0][n0][kTotalSlot],
-            {}};
-    for (int p = 1; p <= kPollutants; ++p) cell.kg[p - 1] = s.grid_kg[e0][n0][p];
+    cell_vmt = grid_vmt[cell0 * kVmtRow + c];
+    cell_vmt_total = grid_vmt[cell0 * kVmtRow + kTotalSlot];
+    cell_hours = grid_hours[cell0 * kVmtRow + c];
+    cell_hours_total = grid_hours[cell0 * kVmtRow + kTotalSlot];
+    cell_kg = load4(grid_kg + cell0 * kKgRow);
   }
   for (int i = 0; i < m; ++i) {
-    const float v = r.v[i];
-    const float h = r.hours[i];
+    const float* f = r.fig[i];
+    const float v = f[0], h = f[2];
+    const Float4 fig_kg = load4(f + 4);
     tvmt = tvmt + v;
     if constexpr (kOneCell) {
-      cell.vmt += v;
-      cell.vmt_total += v;
-      cell.hours += h;
-      cell.hours_total += h;
-      for (int p = 0; p < kPollutants; ++p) cell.kg[p] += r.kg[p][i];
+      cell_vmt += v;
+      cell_vmt_total += v;
+      cell_hours += h;
+      cell_hours_total += h;
+      cell_kg += fig_kg;
     } else {
-      const int e = r.pgrid[i] / 100;
-      const int n = r.pgrid[i] - 100 * e;
-      add_slot(s.grid_vmt[e][n], c, v);
-      add_slot(s.grid_hours[e][n], c, h);
-      for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e][n][p] += r.kg[p - 1][i];
+      const int cell = r.cell[i];
+      grid_vmt[cell * kVmtRow + c] += v;
+      grid_vmt[cell * kVmtRow + kTotalSlot] += v;
+      grid_hours[cell * kVmtRow + c] += h;
+      grid_hours[cell * kVmtRow + kTotalSlot] += h;
+      float* const cell_kg_row = grid_kg + cell * kKgRow;
+      store(cell_kg_row, load4(cell_kg_row) + fig_kg);
     }
-    const double fig[kFigures] = {v, v, h, h, r.kg[0][i], r.kg[1][i], r.kg[2][i]};
-    for (int j = 0; j < kFigures; ++j) {
-      pairs[j][0] += fig[j];
-      pairs[j][1] += fig[j];
+    const Double4 travel_fig = __builtin_convertvector(load4(f), Double4);
+    const Double4 kg_fig = __builtin_convertvector(fig_kg, Double4);
+    for (int k = 0; k < 2; ++k) {
+      travel[k] += travel_fig;
+      kg[k] += kg_fig;
     }
   }
   if constexpr (kOneCell) {
-    s.grid_vmt[e0][n0][c] = cell.vmt;
-    s.grid_vmt[e0][n0][kTotalSlot] = cell.vmt_total;
-    s.grid_hours[e0][n0][c] = cell.hours;
-    s.grid_hours[e0][n0][kTotalSlot] = cell.hours_total;
-    for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e0][n0][p] = cell.kg[p - 1];
+    grid_vmt[cell0 * kVmtRow + c] = cell_vmt;
+    grid_vmt[cell0 * kVmtRow + kTotalSlot] = cell_vmt_total;
+    grid_hours[cell0 * kVmtRow + c] = cell_hours;
+    grid_hours[cell0 * kVmtRow + kTotalSlot] = cell_hours_total;
+    for (int p = 1; p <= kPollutants; ++p) grid_kg[cell0 * kKgRow + p] = cell_kg[p];
   }
   s.tvmt = tvmt;
-  store_pairs(pairs, s, county, c);
+  for (int k = 0; k < 2; ++k) {
+    s.county_vmt[rows[k]][c] = travel[k][0];
+    s.county_vmt[rows[k]][kTotalSlot] = travel[k][1];
+    s.county_hours[rows[k]][c] = travel[k][2];
+    s.county_hours[rows[k]][kTotalSlot] = travel[k][3];
+    for (int p = 1; p <= kPollutants; ++p) s.county_kg[rows[k]][p] = kg[k][p];
+  }
 }
 
 // What the observer is told a good record of a counted run added: as
 // record_figures has it, no hours and no emissions without VMT.
 RecordFigures added_figures(const CountedRun& r, int i) {
   RecordFigures fig;
-  fig.vmt = r.v[i];
+  fig.vmt = r.fig[i][0];
   if (fig.vmt == 0.0f) return fig;
-  fig.hours = r.hours[i];
-  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = r.kg[p - 1][i];
+  fig.hours = r.fig[i][2];
+  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = r.fig[i][4 + p];
   return fig;
 }
 
@@ -323,7 +398,8 @@ RecordFigures added_figures(const CountedRun& r, int i) {
 // class code at a time. A run of uncounted records is only tested: when
 // good it adds 0.0 to TVMT and nothing else.
 template <bool kObserved>
-void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+[[gnu::always_inline]] inline void pass_block(const unsigned char* first, int n, LastCodes& last,
+                                              const Tables& t) {
   CountedRun run;
   for (int from = 0, to; from < n; from = to) {
     const std::int16_t pcodes = int16_at(first + from * kFramed + 3);
@@ -331,19 +407,14 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
     unsigned faults = last.faults;
     to = from;
     if (last.counted) {
-      const std::int16_t pgrid = int16_at(first + from * kFramed + 1);
-      bool other_cell = false, any_zero = false;
-      for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
-           ++to, r += kFramed) {
-        const int k = to - from;
+      const unsigned char* r = first + from * kFramed + 1;
+      for (int k = 0; to < n && int16_at(r + 2) == pcodes; ++to, ++k, r += kFramed) {
         run.pgrid[k] = int16_at(r);
         run.pvmt[k] = int32_at(r + 4);
         run.psped[k] = int16_at(r + 8);
-        faults |= grid_or_speed_fails(run.pgrid[k], run.psped[k]) |
-                  static_cast<unsigned>(run.psped[k] < kLowPsped && run.pvmt[k] != 0);
-        other_cell |= run.pgrid[k] != pgrid;
-        any_zero |= run.pvmt[k] == 0;
       }
+      bool other_cell = false, any_zero = false;
+      faults |= grid_fails(run, to - from, other_cell) | speed_fails(run, to - from, any_zero);
       if (faults == 0) {
         const int m = to - from;
         run_figures(run, m, any_zero, last.county, last.fclass, t);
@@ -383,6 +454,25 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
   }
 }
 
+// The pass without an observer, built for the base instruction set and
+// for AVX2, whose wider vectors take the figure loops and the sums of a run
+// eight floats and four doubles a step: the same operations, so the same
+// bits. Never with FMA, which would round a product and a sum as one.
+using BlockPass = void (*)(const unsigned char*, int, LastCodes&, const Tables&);
+
+void pass_block_base(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+  pass_block<false>(first, n, last, t);
+}
+
+[[gnu::target("avx2")]] void pass_block_avx2(const unsigned char* first, int n, LastCodes& last,
+                                             const Tables& t) {
+  pass_block<false>(first, n, last, t);
+}
+
+void pass_block_observed(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+  pass_block<true>(first, n, last, t);
+}
+
 // Whether the county total row and the rows of the counted state and of the
 // state total hold the same values, to the bit.
 bool totals_agree(const Sums& s) {
@@ -403,15 +493,18 @@ void copy_totals_to_states(Sums& s) {
   }
 }
 
-template <bool kObserved>
-void run_blocks(recio::RecordFile& vmt, const Tables& t) {
+void run_blocks(recio::RecordFile& vmt, const Tables& tables, BlockPass pass_block) {
   static_assert(kFramed == 14 && kBlock <= 255 * 255);
+  FactorsByRow by_row;
+  load_factors_by_row(by_row, tables.factors);
+  Tables t = tables;
+  t.by_row = &by_row;
   LastCodes last;
   while (true) {
     const unsigned char* first = nullptr;
     const std::size_t n = vmt.read_buffered(vmtrecord::kVmtRecordBytes, kBlock, first);
     if (n > 0) {
-      pass_block<kObserved>(first, static_cast<int>(n), last, t);
+      pass_block(first, static_cast<int>(n), last, t);
       continue;
     }
     // A record across the end of the buffer, the first of the file or one
@@ -421,7 +514,7 @@ void run_blocks(recio::RecordFile& vmt, const Tables& t) {
     unsigned char framed[kFramed];
     framed[0] = framed[kFramed - 1] = static_cast<unsigned char>(vmtrecord::kVmtRecordBytes);
     std::memcpy(framed + 1, &record, sizeof record);
-    pass_block<kObserved>(framed, 1, last, t);
+    pass_block(framed, 1, last, t);
   }
   copy_totals_to_states(t.sums);
 }
@@ -446,9 +539,9 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
   LastCodes last;
   if (totals_agree(sums)) {
     if (observer)
-      run_blocks<true>(vmt, t);
+      run_blocks(vmt, t, pass_block_observed);
     else
-      run_blocks<false>(vmt, t);
+      run_blocks(vmt, t, __builtin_cpu_supports("avx2") ? pass_block_avx2 : pass_block_base);
   } else if (observer) {
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<true>(record, last, t);
