@@ -1,5 +1,6 @@
 #include "emisinv/vmt_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -163,20 +164,51 @@ constexpr int kLowPsped = 300;
 static_assert(kHighPsped / 100.0f == vmtrecord::kHighSpeed &&
               kLowPsped / 100.0f == vmtrecord::kLowSpeed);
 
-// Grid codes of the cells inside the grid, as flags by code.
-constexpr int kGridCodes = 100 * kGridEast + kGridNorth + 1;
-constexpr std::array<bool, kGridCodes> kInsideGrid = [] {
-  std::array<bool, kGridCodes> inside{};
-  for (int e = 1; e <= kGridEast; ++e)
-    for (int n = 1; n <= kGridNorth; ++n) inside[100 * e + n] = true;
-  return inside;
+// 1 for each PGRID code, taken as 16 bits without sign, of a cell outside
+// the grid; a negative code is outside too.
+[[gnu::always_inline]] inline std::uint16_t uint16_at(const unsigned char* b) {
+  std::uint16_t v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+constexpr int kCodes16 = 1 << 16;
+constexpr std::array<std::uint8_t, kCodes16> kOutsideGrid = [] {
+  std::array<std::uint8_t, kCodes16> outside{};
+  for (int code = 0; code < kCodes16; ++code) {
+    const int pgrid = static_cast<std::int16_t>(code);
+    const int east = pgrid / 100;
+    const int north = pgrid - 100 * east;
+    outside[code] = east < 1 || east > kGridEast || north < 1 || north > kGridNorth;
+  }
+  return outside;
 }();
 
-// 1 when the grid code or the speed fails a test that holds for every
-// record, 0 when both pass.
-[[gnu::always_inline]] inline unsigned grid_or_speed_fails(int pgrid, int psped) {
-  const bool inside = static_cast<unsigned>(pgrid) < kGridCodes && kInsideGrid[pgrid];
-  return static_cast<unsigned>(!inside | (psped > kHighPsped));
+// The tests of a run of uncounted records from `r` on, at most `most`
+// records: those on the grid code and the speed limit, which hold for every
+// record. Four records a step while all four are of the run. Returns the
+// records of the run; `fails` is 1 when one of them fails a test.
+[[gnu::always_inline]] inline int test_uncounted(const unsigned char* r, int most,
+                                                 std::int16_t pcodes, unsigned& fails) {
+  const auto code = static_cast<std::uint16_t>(pcodes);
+  unsigned outside = 0;
+  int fastest = kHighPsped;
+  int k = 0;
+  const auto test = [&](const unsigned char* at) {
+    outside |= kOutsideGrid[uint16_at(at)];
+    fastest = std::max(fastest, int{int16_at(at + 8)});
+  };
+  for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
+    if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
+         (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
+      break;
+    test(r);
+    test(r + kFramed);
+    test(r + 2 * kFramed);
+    test(r + 3 * kFramed);
+  }
+  for (; k < most && uint16_at(r + 2) == code; ++k, r += kFramed) test(r);
+  fails = outside | static_cast<unsigned>(fastest > kHighPsped);
+  return k;
 }
 
 // Four lanes of single and of double precision, for sums taken side by
@@ -233,6 +265,28 @@ struct CountedRun {
   std::int32_t row[kBlock];  // speed row
   alignas(32) Figures fig[kBlock];
 };
+
+// The fields of a run of counted records from `r` on, at most `most`
+// records, four a step while all four are of the run. Returns the records of
+// the run.
+[[gnu::always_inline]] inline int take_counted(const unsigned char* r, int most,
+                                               std::int16_t pcodes, CountedRun& run) {
+  const auto code = static_cast<std::uint16_t>(pcodes);
+  int k = 0;
+  const auto take = [&](const unsigned char* at, int i) {
+    run.pgrid[i] = int16_at(at);
+    run.pvmt[i] = int32_at(at + 4);
+    run.psped[i] = int16_at(at + 8);
+  };
+  for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
+    if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
+         (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
+      break;
+    for (int j = 0; j < 4; ++j) take(r + j * kFramed, k + j);
+  }
+  for (; k < most && uint16_at(r + 2) == code; ++k, r += kFramed) take(r, k);
+  return k;
+}
 
 // The run's grid tests on its PGRID codes, with the cell of each record;
 // 1 when a record lies outside the grid.
@@ -407,12 +461,7 @@ template <bool kObserved>
     unsigned faults = last.faults;
     to = from;
     if (last.counted) {
-      const unsigned char* r = first + from * kFramed + 1;
-      for (int k = 0; to < n && int16_at(r + 2) == pcodes; ++to, ++k, r += kFramed) {
-        run.pgrid[k] = int16_at(r);
-        run.pvmt[k] = int32_at(r + 4);
-        run.psped[k] = int16_at(r + 8);
-      }
+      to = from + take_counted(first + from * kFramed + 1, n - from, pcodes, run);
       bool other_cell = false, any_zero = false;
       faults |= grid_fails(run, to - from, other_cell) | speed_fails(run, to - from, any_zero);
       if (faults == 0) {
@@ -429,14 +478,9 @@ template <bool kObserved>
         continue;
       }
     } else {
-      // Two records a step while both are of the run.
-      const unsigned char* r = first + from * kFramed + 1;
-      for (; to + 1 < n && int16_at(r + 2) == pcodes && int16_at(r + kFramed + 2) == pcodes;
-           to += 2, r += 2 * kFramed)
-        faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8)) |
-                  grid_or_speed_fails(int16_at(r + kFramed), int16_at(r + kFramed + 8));
-      for (; to < n && int16_at(r + 2) == pcodes; ++to, r += kFramed)
-        faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8));
+      unsigned fails = 0;
+      to = from + test_uncounted(first + from * kFramed + 1, n - from, pcodes, fails);
+      faults |= fails;
       // Good uncounted records add 0.0 to TVMT and nothing else.
       if (faults == 0) {
         if constexpr (kObserved) {
