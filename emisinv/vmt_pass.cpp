@@ -517,6 +517,16 @@ void pass_block_observed(const unsigned char* first, int n, LastCodes& last, con
   pass_block<true>(first, n, last, t);
 }
 
+// Whether this machine takes the AVX2 pass. A build with
+// EMISINV_BASE_PASS (the tests of the base pass) never does.
+bool avx2_pass() {
+#ifdef EMISINV_BASE_PASS
+  return false;
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+
 // Whether the county total row and the rows of the counted state and of the
 // state total hold the same values, to the bit.
 bool totals_agree(const Sums& s) {
@@ -585,7 +595,7 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
     if (observer)
       run_blocks(vmt, t, pass_block_observed);
     else
-      run_blocks(vmt, t, __builtin_cpu_supports("avx2") ? pass_block_avx2 : pass_block_base);
+      run_blocks(vmt, t, avx2_pass() ? pass_block_avx2 : pass_block_base);
   } else if (observer) {
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<true>(record, last, t);
