@@ -362,8 +362,8 @@ TEST(HostileRun, FileSizeLimitGivesOneReportAndACutVmtFile) {
 #endif
 
 // Address-space limits from the smallest that lets the run through down to
-// where the loader itself gives up: every run in between ends in the
-// report with status 1 (or succeeds), never in an abort.
+// where the program cannot start: every run in between ends in the report
+// with status 1 (or succeeds), never in an abort.
 TEST(HostileRun, MemoryLimitEndsInTheReport) {
 #ifdef INVENTORY_ASAN
   GTEST_SKIP() << "AddressSanitizer keeps terabytes of address space: no memory limit can be set "
@@ -380,6 +380,13 @@ TEST(HostileRun, MemoryLimitEndsInTheReport) {
       s.remove("REPORT.PRT");
       return shell(s, "ulimit -v " + std::to_string(kib) + " && exec \"$1\"", binary, replies);
     };
+    // Whether the program starts at all: --version reaches main and needs
+    // nothing of the run. Below that the loader (or, in a static build, the
+    // C library's own start) gives up before any of the program runs.
+    auto starts_at = [&](long kib) {
+      return shell(s, "ulimit -v " + std::to_string(kib) + " && exec \"$1\" --version", binary, "")
+                 .status == 0;
+    };
     long low = 1000, high = 400000;  // KiB: the run fails at low, passes at high
     ASSERT_EQ(run_at(high).status, 0);
     while (high - low > 16) {
@@ -390,7 +397,7 @@ TEST(HostileRun, MemoryLimitEndsInTheReport) {
     int reported = 0;
     for (long kib = high - 16; kib > high - 2048; kib -= 16) {
       const RunResult r = run_at(kib);
-      if (r.status == 127) break;  // the loader could not map the libraries
+      if (r.status != 0 && r.status != 1 && !starts_at(kib)) break;
       ASSERT_TRUE(r.status == 0 || r.status == 1)
           << binary << " at " << kib << " KiB: status " << r.status << "\n"
           << r.err;
