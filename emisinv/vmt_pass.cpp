@@ -183,6 +183,59 @@ constexpr std::array<std::uint8_t, kCodes16> kOutsideGrid = [] {
   return outside;
 }();
 
+// The PGRID, PCODES and PSPED fields of eight records from `r` on, in
+// 16-bit lanes: sixteen bytes of each record (its twelve, its length bytes
+// and two bytes of the next record, which must be there), the eight taken
+// apart as a table of words turned on its side.
+using Short8 = std::int16_t __attribute__((vector_size(16)));
+using UShort8 = std::uint16_t __attribute__((vector_size(16)));
+using UInt4 = std::uint32_t __attribute__((vector_size(16)));
+using ULong2 = std::uint64_t __attribute__((vector_size(16)));
+
+struct Fields8 {
+  UShort8 pgrid, pcodes, psped;
+  UInt4 pvmt[2];  // of records 0-3 and 4-7
+};
+
+[[gnu::always_inline]] inline void fields8(const unsigned char* r, Fields8& f) {
+  UShort8 a[8];
+  for (int i = 0; i < 8; ++i) std::memcpy(&a[i], r + i * kFramed, sizeof a[i]);
+  const UShort8 lo_words{0, 8, 1, 9, 2, 10, 3, 11}, hi_words{4, 12, 5, 13, 6, 14, 7, 15};
+  const UInt4 lo_pairs{0, 4, 1, 5}, hi_pairs{2, 6, 3, 7};
+  const ULong2 lo_quads{0, 2}, hi_quads{1, 3};
+  UInt4 head[4], tail[4];  // words 0-3 and 4-7 of two records, interleaved
+  for (int i = 0; i < 4; ++i) {
+    head[i] = reinterpret_cast<UInt4>(__builtin_shuffle(a[2 * i], a[2 * i + 1], lo_words));
+    tail[i] = reinterpret_cast<UInt4>(__builtin_shuffle(a[2 * i], a[2 * i + 1], hi_words));
+  }
+  const auto h03 = reinterpret_cast<ULong2>(__builtin_shuffle(head[0], head[1], lo_pairs));
+  const auto h47 = reinterpret_cast<ULong2>(__builtin_shuffle(head[2], head[3], lo_pairs));
+  const auto t03 = reinterpret_cast<ULong2>(__builtin_shuffle(tail[0], tail[1], lo_pairs));
+  const auto t47 = reinterpret_cast<ULong2>(__builtin_shuffle(tail[2], tail[3], lo_pairs));
+  f.pgrid = reinterpret_cast<UShort8>(__builtin_shuffle(h03, h47, lo_quads));
+  f.pcodes = reinterpret_cast<UShort8>(__builtin_shuffle(h03, h47, hi_quads));
+  f.psped = reinterpret_cast<UShort8>(__builtin_shuffle(t03, t47, lo_quads));
+  // PVMT: its low and high words side by side, then interleaved.
+  const auto v03 = reinterpret_cast<ULong2>(__builtin_shuffle(head[0], head[1], hi_pairs));
+  const auto v47 = reinterpret_cast<ULong2>(__builtin_shuffle(head[2], head[3], hi_pairs));
+  const auto vmt_low = reinterpret_cast<UShort8>(__builtin_shuffle(v03, v47, lo_quads));
+  const auto vmt_high = reinterpret_cast<UShort8>(__builtin_shuffle(v03, v47, hi_quads));
+  f.pvmt[0] = reinterpret_cast<UInt4>(__builtin_shuffle(vmt_low, vmt_high, lo_words));
+  f.pvmt[1] = reinterpret_cast<UInt4>(__builtin_shuffle(vmt_low, vmt_high, hi_words));
+}
+
+// Whether any lane of a comparison holds.
+[[gnu::always_inline]] inline bool any(const Short8& mask) {
+  std::uint64_t half[2];
+  std::memcpy(half, &mask, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+// The codes of the first and the last cell of the grid: a code between
+// them is of a cell when its north index is 1-41.
+constexpr int kLowestGridCode = 100 + 1;
+constexpr int kHighestGridCode = 100 * kGridEast + kGridNorth;
+
 // The tests of a run of uncounted records from `r` on, at most `most`
 // records: those on the grid code and the speed limit, which hold for every
 // record. Four records a step while all four are of the run. Returns the
@@ -197,6 +250,18 @@ constexpr std::array<std::uint8_t, kCodes16> kOutsideGrid = [] {
     outside |= kOutsideGrid[uint16_at(at)];
     fastest = std::max(fastest, int{int16_at(at + 8)});
   };
+  // Eight records a step in 16-bit lanes while all eight are of the run
+  // and one more record follows them.
+  Short8 bad{};
+  for (; k + 9 <= most; k += 8, r += 8 * kFramed) {
+    Fields8 f;
+    fields8(r, f);
+    if (any(f.pcodes != code)) break;
+    const UShort8 north = f.pgrid - f.pgrid / 100 * 100;
+    bad |= (f.pgrid - kLowestGridCode > kHighestGridCode - kLowestGridCode) |
+           (north - 1 > kGridNorth - 1) | (reinterpret_cast<Short8>(f.psped) > kHighPsped);
+  }
+  outside = static_cast<unsigned>(any(bad));
   for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
     if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
          (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
@@ -278,6 +343,18 @@ struct CountedRun {
     run.pvmt[i] = int32_at(at + 4);
     run.psped[i] = int16_at(at + 8);
   };
+  // Eight records a step while all eight are of the run and one more
+  // record follows them.
+  using Int8 = std::int32_t __attribute__((vector_size(32)));
+  for (; k + 9 <= most; k += 8, r += 8 * kFramed) {
+    Fields8 f;
+    fields8(r, f);
+    if (any(f.pcodes != code)) break;
+    store(run.pgrid + k, f.pgrid);
+    store(run.pvmt + k, f.pvmt[0]);
+    store(run.pvmt + k + 4, f.pvmt[1]);
+    store(run.psped + k, __builtin_convertvector(reinterpret_cast<Short8>(f.psped), Int8));
+  }
   for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
     if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
          (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
