@@ -312,12 +312,6 @@ void load_factors_by_row(FactorsByRow& by_row, const EmissionFactors& factors) {
                                        factors.gpm[row][3][a][c]};
 }
 
-// What a record adds, laid out as the sums take it: VMT, VMT, hours, hours
-// (class and total slots), then 0.0 and kilograms 1-3 (as the grid and
-// county kilogram rows, whose element 0 is unused).
-constexpr int kFigureLanes = 8;
-using Figures = float[kFigureLanes];
-
 // The fields of a run of counted records, and what each adds.
 struct CountedRun {
   std::int16_t pgrid[kBlock];
@@ -328,7 +322,6 @@ struct CountedRun {
   float divisor[kBlock];
   float hours[kBlock];
   std::int32_t row[kBlock];  // speed row
-  alignas(32) Figures fig[kBlock];
 };
 
 // The fields of a run of counted records from `r` on, at most `most`
@@ -399,14 +392,12 @@ struct CountedRun {
 // record loses its VMT to underflow (PVMT / 100 is at least 0.01).
 constexpr float kSafeFactor = 1e-30f;
 
-// The figures of `m` good counted records of one county and class. A
-// record whose seasonal VMT is 0 gets figures of zeros, whose additions
-// leave every sum as it is (no sum can be -0.0), just as the record adds
-// nothing in add_one.
-[[gnu::always_inline]] inline void run_figures(CountedRun& r, int m, bool any_zero, int county,
-                                               int c, const Tables& t) {
-  const float factor = t.seasonal.factor[county][c];
-  const Float4* gpm = t.by_row->gpm[kCountyArea[county]][c];
+// The figures of `m` good counted records of one county and class but their
+// kilograms, which add_run makes as it adds them. A record whose seasonal
+// VMT is 0 gets figures of zeros, whose additions leave every sum as it is
+// (no sum can be -0.0), just as the record adds nothing in add_one. True
+// when such a record may be among them.
+[[gnu::always_inline]] inline bool run_figures(CountedRun& r, int m, bool any_zero, float factor) {
   for (int i = 0; i < m; ++i) {
     r.v[i] = factor * (static_cast<float>(r.pvmt[i]) / 100.0f);
     r.speed[i] = static_cast<float>(r.psped[i]) / 100.0f;
@@ -416,29 +407,26 @@ constexpr float kSafeFactor = 1e-30f;
     // row at least 3.
     for (int i = 0; i < m; ++i) r.row[i] = speed_row(r.speed[i]);
     for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.speed[i];
-    for (int i = 0; i < m; ++i) {
-      const float v = r.v[i], h = r.hours[i];
-      Float4 kg = gpm[r.row[i]] * v / 1000.0f;
-      kg[0] = 0.0f;
-      store(r.fig[i], Float4{v, v, h, h});
-      store(r.fig[i] + 4, kg);
-    }
-  } else {
-    for (int i = 0; i < m; ++i) {
-      const bool none = r.v[i] == 0.0f;
-      r.row[i] = none ? 0 : speed_row(r.speed[i]);
-      r.divisor[i] = none ? 1.0f : r.speed[i];
-    }
-    for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
-    for (int i = 0; i < m; ++i) {
-      const float v = r.v[i], h = r.hours[i];
-      Float4 kg = gpm[r.row[i]] * v / 1000.0f;
-      if (v == 0.0f) kg = Float4{};
-      kg[0] = 0.0f;
-      store(r.fig[i], Float4{v, v, h, h});
-      store(r.fig[i] + 4, kg);
-    }
+    return false;
   }
+  for (int i = 0; i < m; ++i) {
+    const bool none = r.v[i] == 0.0f;
+    r.row[i] = none ? 0 : speed_row(r.speed[i]);
+    r.divisor[i] = none ? 1.0f : r.speed[i];
+  }
+  for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
+  return true;
+}
+
+// A record's kilograms of pollutants 1-3 in lanes 1-3 and 0.0 in lane 0,
+// from the factors of its area and class by speed row.
+template <bool kMayBeNone>
+[[gnu::always_inline]] inline Float4 record_kg(const CountedRun& r, int i, const Float4* gpm) {
+  const float v = r.v[i];
+  Float4 kg = gpm[r.row[i]] * v / 1000.0f;
+  if (kMayBeNone && v == 0.0f) kg = Float4{};
+  kg[0] = 0.0f;
+  return kg;
 }
 
 // The additions of `m` records of one county and class whose figures are
@@ -446,8 +434,9 @@ constexpr float kSafeFactor = 1e-30f;
 // the first. The county row and the total row take the same figures: VMT
 // and hours of the class and total slots side by side, and the kilogram
 // row as it lies (its element 0 unused and left as it is).
-template <bool kOneCell>
-[[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
+template <bool kOneCell, bool kMayBeNone>
+[[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c,
+                                           const Float4* gpm, Sums& s) {
   const int rows[2] = {county, kCountyTotal};
   Double4 travel[2], kg[2];
   for (int k = 0; k < 2; ++k) {
@@ -471,9 +460,8 @@ template <bool kOneCell>
     cell_kg = load4(grid_kg + cell0 * kKgRow);
   }
   for (int i = 0; i < m; ++i) {
-    const float* f = r.fig[i];
-    const float v = f[0], h = f[2];
-    const Float4 fig_kg = load4(f + 4);
+    const float v = r.v[i], h = r.hours[i];
+    const Float4 fig_kg = record_kg<kMayBeNone>(r, i, gpm);
     tvmt = tvmt + v;
     if constexpr (kOneCell) {
       cell_vmt += v;
@@ -490,7 +478,7 @@ template <bool kOneCell>
       float* const cell_kg_row = grid_kg + cell * kKgRow;
       store(cell_kg_row, load4(cell_kg_row) + fig_kg);
     }
-    const Double4 travel_fig = __builtin_convertvector(load4(f), Double4);
+    const Double4 travel_fig = __builtin_convertvector(Float4{v, v, h, h}, Double4);
     const Double4 kg_fig = __builtin_convertvector(fig_kg, Double4);
     for (int k = 0; k < 2; ++k) {
       travel[k] += travel_fig;
@@ -516,12 +504,13 @@ template <bool kOneCell>
 
 // What the observer is told a good record of a counted run added: as
 // record_figures has it, no hours and no emissions without VMT.
-RecordFigures added_figures(const CountedRun& r, int i) {
+RecordFigures added_figures(const CountedRun& r, int i, const Float4* gpm) {
   RecordFigures fig;
-  fig.vmt = r.fig[i][0];
+  fig.vmt = r.v[i];
   if (fig.vmt == 0.0f) return fig;
-  fig.hours = r.fig[i][2];
-  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = r.fig[i][4 + p];
+  fig.hours = r.hours[i];
+  const Float4 kg = record_kg<false>(r, i, gpm);
+  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = kg[p];
   return fig;
 }
 
@@ -543,15 +532,21 @@ template <bool kObserved>
       faults |= grid_fails(run, to - from, other_cell) | speed_fails(run, to - from, any_zero);
       if (faults == 0) {
         const int m = to - from;
-        run_figures(run, m, any_zero, last.county, last.fclass, t);
+        const int county = last.county, c = last.fclass;
+        const Float4* gpm = t.by_row->gpm[kCountyArea[county]][c];
+        const bool may_be_none = run_figures(run, m, any_zero, t.seasonal.factor[county][c]);
         if constexpr (kObserved)
           for (int i = 0; i < m; ++i)
             t.observer->on_record(vmtrecord::record_from_bytes(first + (from + i) * kFramed + 1), 0,
-                                  added_figures(run, i));
-        if (other_cell)
-          add_run<false>(run, m, last.county, last.fclass, t.sums);
+                                  added_figures(run, i, gpm));
+        if (other_cell && may_be_none)
+          add_run<false, true>(run, m, county, c, gpm, t.sums);
+        else if (other_cell)
+          add_run<false, false>(run, m, county, c, gpm, t.sums);
+        else if (may_be_none)
+          add_run<true, true>(run, m, county, c, gpm, t.sums);
         else
-          add_run<true>(run, m, last.county, last.fclass, t.sums);
+          add_run<true, false>(run, m, county, c, gpm, t.sums);
         continue;
       }
     } else {
