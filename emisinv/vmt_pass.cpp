@@ -434,7 +434,20 @@ template <bool kMayBeNone>
 // the first. The county row and the total row take the same figures: VMT
 // and hours of the class and total slots side by side, and the kilogram
 // row as it lies (its element 0 unused and left as it is).
-template <bool kOneCell, bool kMayBeNone>
+// Four floats as doubles, exactly: with AVX one instruction, where the
+// generic conversion takes two halves.
+[[gnu::target("avx2")]] inline void to_double_avx(Double4& d, const Float4& f) {
+  d = __builtin_ia32_cvtps2pd256(f);
+}
+template <bool kWide>
+[[gnu::always_inline]] inline void to_double(Double4& d, const Float4& f) {
+  if constexpr (kWide)
+    to_double_avx(d, f);
+  else
+    d = __builtin_convertvector(f, Double4);
+}
+
+template <bool kOneCell, bool kMayBeNone, bool kWide>
 [[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c,
                                            const Float4* gpm, Sums& s) {
   const int rows[2] = {county, kCountyTotal};
@@ -478,8 +491,9 @@ template <bool kOneCell, bool kMayBeNone>
       float* const cell_kg_row = grid_kg + cell * kKgRow;
       store(cell_kg_row, load4(cell_kg_row) + fig_kg);
     }
-    const Double4 travel_fig = __builtin_convertvector(Float4{v, v, h, h}, Double4);
-    const Double4 kg_fig = __builtin_convertvector(fig_kg, Double4);
+    Double4 travel_fig, kg_fig;
+    to_double<kWide>(travel_fig, Float4{v, v, h, h});
+    to_double<kWide>(kg_fig, fig_kg);
     for (int k = 0; k < 2; ++k) {
       travel[k] += travel_fig;
       kg[k] += kg_fig;
@@ -517,7 +531,7 @@ RecordFigures added_figures(const CountedRun& r, int i, const Float4* gpm) {
 // `n` framed records from `first` on (kFramed bytes apart), a run of one
 // class code at a time. A run of uncounted records is only tested: when
 // good it adds 0.0 to TVMT and nothing else.
-template <bool kObserved>
+template <bool kObserved, bool kWide = false>
 [[gnu::always_inline]] inline void pass_block(const unsigned char* first, int n, LastCodes& last,
                                               const Tables& t) {
   CountedRun run;
@@ -540,13 +554,13 @@ template <bool kObserved>
             t.observer->on_record(vmtrecord::record_from_bytes(first + (from + i) * kFramed + 1), 0,
                                   added_figures(run, i, gpm));
         if (other_cell && may_be_none)
-          add_run<false, true>(run, m, county, c, gpm, t.sums);
+          add_run<false, true, kWide>(run, m, county, c, gpm, t.sums);
         else if (other_cell)
-          add_run<false, false>(run, m, county, c, gpm, t.sums);
+          add_run<false, false, kWide>(run, m, county, c, gpm, t.sums);
         else if (may_be_none)
-          add_run<true, true>(run, m, county, c, gpm, t.sums);
+          add_run<true, true, kWide>(run, m, county, c, gpm, t.sums);
         else
-          add_run<true, false>(run, m, county, c, gpm, t.sums);
+          add_run<true, false, kWide>(run, m, county, c, gpm, t.sums);
         continue;
       }
     } else {
@@ -582,7 +596,7 @@ void pass_block_base(const unsigned char* first, int n, LastCodes& last, const T
 
 [[gnu::target("avx2")]] void pass_block_avx2(const unsigned char* first, int n, LastCodes& last,
                                              const Tables& t) {
-  pass_block<false>(first, n, last, t);
+  pass_block<false, true>(first, n, last, t);
 }
 
 void pass_block_observed(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
