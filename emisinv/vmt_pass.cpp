@@ -464,6 +464,7 @@ template <bool kOneCell, bool kMayBeNone, bool kWide>
   constexpr int kVmtRow = kTotalSlot + 1, kKgRow = kPollutants + 1;
   const int cell0 = r.cell[0];
   float cell_vmt = 0.0f, cell_vmt_total = 0.0f, cell_hours = 0.0f, cell_hours_total = 0.0f;
+  const UInt4 slots{c == 1 ? ~0u : 0u, c == 2 ? ~0u : 0u, c == 3 ? ~0u : 0u, ~0u};
   Float4 cell_kg{};
   if constexpr (kOneCell) {
     cell_vmt = grid_vmt[cell0 * kVmtRow + c];
@@ -483,11 +484,17 @@ template <bool kOneCell, bool kMayBeNone, bool kWide>
       cell_hours_total += h;
       cell_kg += fig_kg;
     } else {
+      // Slots 1-4 of the cell's VMT and hours: the class slot and the total
+      // slot take the figure, the other two 0.0, which leaves them as they
+      // are.
       const int cell = r.cell[i];
-      grid_vmt[cell * kVmtRow + c] += v;
-      grid_vmt[cell * kVmtRow + kTotalSlot] += v;
-      grid_hours[cell * kVmtRow + c] += h;
-      grid_hours[cell * kVmtRow + kTotalSlot] += h;
+      float* const cell_vmt_row = grid_vmt + cell * kVmtRow + 1;
+      float* const cell_hours_row = grid_hours + cell * kVmtRow + 1;
+      store(cell_vmt_row, load4(cell_vmt_row) + reinterpret_cast<Float4>(
+                                                    reinterpret_cast<UInt4>(Float4{} + v) & slots));
+      store(cell_hours_row,
+            load4(cell_hours_row) +
+                reinterpret_cast<Float4>(reinterpret_cast<UInt4>(Float4{} + h) & slots));
       float* const cell_kg_row = grid_kg + cell * kKgRow;
       store(cell_kg_row, load4(cell_kg_row) + fig_kg);
     }
