@@ -164,13 +164,14 @@ constexpr int kLowPsped = 300;
 static_assert(kHighPsped / 100.0f == vmtrecord::kHighSpeed &&
               kLowPsped / 100.0f == vmtrecord::kLowSpeed);
 
-// 1 for each PGRID code, taken as 16 bits without sign, of a cell outside
-// the grid; a negative code is outside too.
 [[gnu::always_inline]] inline std::uint16_t uint16_at(const unsigned char* b) {
   std::uint16_t v;
   std::memcpy(&v, b, sizeof v);
   return v;
 }
+
+// 1 for each PGRID code, taken as 16 bits without sign, of a cell outside
+// the grid; a negative code is outside too.
 constexpr int kCodes16 = 1 << 16;
 constexpr std::array<std::uint8_t, kCodes16> kOutsideGrid = [] {
   std::array<std::uint8_t, kCodes16> outside{};
@@ -238,8 +239,8 @@ constexpr int kHighestGridCode = 100 * kGridEast + kGridNorth;
 
 // The tests of a run of uncounted records from `r` on, at most `most`
 // records: those on the grid code and the speed limit, which hold for every
-// record. Four records a step while all four are of the run. Returns the
-// records of the run; `fails` is 1 when one of them fails a test.
+// record. Eight records a step, then four, then one. Returns the records of
+// the run; `fails` is 1 when one of them fails a test.
 [[gnu::always_inline]] inline int test_uncounted(const unsigned char* r, int most,
                                                  std::int16_t pcodes, unsigned& fails) {
   const auto code = static_cast<std::uint16_t>(pcodes);
@@ -325,8 +326,8 @@ struct CountedRun {
 };
 
 // The fields of a run of counted records from `r` on, at most `most`
-// records, four a step while all four are of the run. Returns the records of
-// the run.
+// records: eight a step, then four, then one. Returns the records of the
+// run.
 [[gnu::always_inline]] inline int take_counted(const unsigned char* r, int most,
                                                std::int16_t pcodes, CountedRun& run) {
   const auto code = static_cast<std::uint16_t>(pcodes);
