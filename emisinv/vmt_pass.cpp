@@ -1,5 +1,7 @@
 #include "emisinv/vmt_pass.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -198,31 +200,48 @@ struct Fields8 {
   UInt4 pvmt[2];  // of records 0-3 and 4-7
 };
 
+// Lanes of two vectors interleaved: the low or the high halves of each.
+[[gnu::always_inline]] inline UShort8 lo_words(UShort8 a, UShort8 b) {
+  return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+[[gnu::always_inline]] inline UShort8 hi_words(UShort8 a, UShort8 b) {
+  return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+[[gnu::always_inline]] inline UInt4 lo_pairs(UInt4 a, UInt4 b) {
+  return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+}
+[[gnu::always_inline]] inline UInt4 hi_pairs(UInt4 a, UInt4 b) {
+  return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+[[gnu::always_inline]] inline ULong2 lo_quads(ULong2 a, ULong2 b) {
+  return __builtin_shufflevector(a, b, 0, 2);
+}
+[[gnu::always_inline]] inline ULong2 hi_quads(ULong2 a, ULong2 b) {
+  return __builtin_shufflevector(a, b, 1, 3);
+}
+
 [[gnu::always_inline]] inline void fields8(const unsigned char* r, Fields8& f) {
   UShort8 a[8];
   for (int i = 0; i < 8; ++i) std::memcpy(&a[i], r + i * kFramed, sizeof a[i]);
-  const UShort8 lo_words{0, 8, 1, 9, 2, 10, 3, 11}, hi_words{4, 12, 5, 13, 6, 14, 7, 15};
-  const UInt4 lo_pairs{0, 4, 1, 5}, hi_pairs{2, 6, 3, 7};
-  const ULong2 lo_quads{0, 2}, hi_quads{1, 3};
   UInt4 head[4], tail[4];  // words 0-3 and 4-7 of two records, interleaved
   for (int i = 0; i < 4; ++i) {
-    head[i] = reinterpret_cast<UInt4>(__builtin_shuffle(a[2 * i], a[2 * i + 1], lo_words));
-    tail[i] = reinterpret_cast<UInt4>(__builtin_shuffle(a[2 * i], a[2 * i + 1], hi_words));
+    head[i] = reinterpret_cast<UInt4>(lo_words(a[2 * i], a[2 * i + 1]));
+    tail[i] = reinterpret_cast<UInt4>(hi_words(a[2 * i], a[2 * i + 1]));
   }
-  const auto h03 = reinterpret_cast<ULong2>(__builtin_shuffle(head[0], head[1], lo_pairs));
-  const auto h47 = reinterpret_cast<ULong2>(__builtin_shuffle(head[2], head[3], lo_pairs));
-  const auto t03 = reinterpret_cast<ULong2>(__builtin_shuffle(tail[0], tail[1], lo_pairs));
-  const auto t47 = reinterpret_cast<ULong2>(__builtin_shuffle(tail[2], tail[3], lo_pairs));
-  f.pgrid = reinterpret_cast<UShort8>(__builtin_shuffle(h03, h47, lo_quads));
-  f.pcodes = reinterpret_cast<UShort8>(__builtin_shuffle(h03, h47, hi_quads));
-  f.psped = reinterpret_cast<UShort8>(__builtin_shuffle(t03, t47, lo_quads));
+  const auto h03 = reinterpret_cast<ULong2>(lo_pairs(head[0], head[1]));
+  const auto h47 = reinterpret_cast<ULong2>(lo_pairs(head[2], head[3]));
+  const auto t03 = reinterpret_cast<ULong2>(lo_pairs(tail[0], tail[1]));
+  const auto t47 = reinterpret_cast<ULong2>(lo_pairs(tail[2], tail[3]));
+  f.pgrid = reinterpret_cast<UShort8>(lo_quads(h03, h47));
+  f.pcodes = reinterpret_cast<UShort8>(hi_quads(h03, h47));
+  f.psped = reinterpret_cast<UShort8>(lo_quads(t03, t47));
   // PVMT: its low and high words side by side, then interleaved.
-  const auto v03 = reinterpret_cast<ULong2>(__builtin_shuffle(head[0], head[1], hi_pairs));
-  const auto v47 = reinterpret_cast<ULong2>(__builtin_shuffle(head[2], head[3], hi_pairs));
-  const auto vmt_low = reinterpret_cast<UShort8>(__builtin_shuffle(v03, v47, lo_quads));
-  const auto vmt_high = reinterpret_cast<UShort8>(__builtin_shuffle(v03, v47, hi_quads));
-  f.pvmt[0] = reinterpret_cast<UInt4>(__builtin_shuffle(vmt_low, vmt_high, lo_words));
-  f.pvmt[1] = reinterpret_cast<UInt4>(__builtin_shuffle(vmt_low, vmt_high, hi_words));
+  const auto v03 = reinterpret_cast<ULong2>(hi_pairs(head[0], head[1]));
+  const auto v47 = reinterpret_cast<ULong2>(hi_pairs(head[2], head[3]));
+  const auto vmt_low = reinterpret_cast<UShort8>(lo_quads(v03, v47));
+  const auto vmt_high = reinterpret_cast<UShort8>(hi_quads(v03, v47));
+  f.pvmt[0] = reinterpret_cast<UInt4>(lo_words(vmt_low, vmt_high));
+  f.pvmt[1] = reinterpret_cast<UInt4>(hi_words(vmt_low, vmt_high));
 }
 
 // Whether any lane of a comparison holds.
@@ -438,7 +457,7 @@ template <bool kMayBeNone>
 // Four floats as doubles, exactly: with AVX one instruction, where the
 // generic conversion takes two halves.
 [[gnu::target("avx2")]] inline void to_double_avx(Double4& d, const Float4& f) {
-  d = __builtin_ia32_cvtps2pd256(f);
+  d = reinterpret_cast<Double4>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
 }
 template <bool kWide>
 [[gnu::always_inline]] inline void to_double(Double4& d, const Float4& f) {
