@@ -124,8 +124,11 @@ int run_map(const Options& options) {
     std::uint64_t& n = records[i];
     CodeCache codes;
     if (!in[i].each_run(
-            [&t, &n, &codes](const unsigned char* at, std::size_t count) {
-              t.add_run<false, true>(at, count, codes);
+            [&t, &n, &codes, &options](const unsigned char* at, std::size_t count) {
+              if (options.what == Measure::vmt)
+                t.add_run<false, true, false>(at, count, codes);
+              else
+                t.add_run<false, true>(at, count, codes);
               n += count;
             },
             [&t, &n, &codes](const VmtRecord& r) {

@@ -114,7 +114,9 @@ struct TravelTables {
   void add_to_cells(const VmtRecord& r, const CodeEntry& code) { add_to_cells(r, code, cell_hour); }
   // The usual records of a run in the reading buffer, `n` of them from the
   // length byte at `at`, to the sums by code and/or by cell.
-  template <bool kByCode, bool kByCell>
+  // Without kCellHours the sums by cell get only their VMT and records, for
+  // a map of VMT, which shows nothing else of them.
+  template <bool kByCode, bool kByCell, bool kCellHours = true>
   void add_run(const unsigned char* at, std::size_t n, CodeCache& codes) {
     // Local copies, which the additions to the sums leave in registers.
     CodeCache cache = codes;
@@ -137,7 +139,12 @@ struct TravelTables {
         const int slot = slot_of(r.pgrid);
         county_row[slot] += r.pvmt;  // off the grid, or outside 1-14, to an unused slot
         if (only_hour != 0 && r.ph != only_hour) continue;
-        cells[slot].add_record(r.pvmt, r.psped);
+        if constexpr (kCellHours) {
+          cells[slot].add_record(r.pvmt, r.psped);
+        } else {
+          cells[slot].vmt += r.pvmt;
+          ++cells[slot].records;
+        }
       }
     }
     codes = cache;
