@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "field_scan.h"
 #include "layout.h"
 #include "status.h"
 #include "text_channel.h"
@@ -39,10 +40,10 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  Reader& operator()(std::int16_t& v);
-  Reader& operator()(std::int32_t& v);
-  Reader& operator()(float& v);
-  Reader& operator()(double& v);
+  Reader& operator()(std::int16_t& v) { return integer(v, 32767); }
+  Reader& operator()(std::int32_t& v) { return integer(v, 2147483647); }
+  Reader& operator()(float& v) { return real(v); }
+  Reader& operator()(double& v) { return real(v); }
   Reader& operator()(TextWord& v);
   Reader& operator()(std::span<char> text);
   template <std::size_t N>
@@ -69,19 +70,80 @@ class Reader {
   friend class detail::Walker;
   bool control(const LayoutElement& e);
   bool new_record();
-  const LayoutElement* field(LayoutElement::Kind kind);
-  std::string_view take(int width, bool numeric);
+
+  // The next field edit, which must be of `kind`, with the column at its
+  // start; nullptr when the transfer has ended. While the first pass lasts
+  // the layout's input plan gives it, then the walk through the layout.
+  const LayoutElement* field(LayoutElement::Kind kind) {
+    if (step_ == plan_end_ || status_ != Status::ok || finished_) return walk_to_field(kind);
+    const InputStep& s = *step_++;
+    // Positions past the end of the record stop at its end, as X and T do.
+    const std::size_t to = s.tab ? s.advance : column_ + s.advance;
+    column_ = to < record_.size() ? to : record_.size();
+    const LayoutElement& e = elements_[s.element];
+    if (e.kind != kind) mismatch(e);
+    return &e;
+  }
+  const LayoutElement* walk_to_field(LayoutElement::Kind kind);
+  [[noreturn]] void mismatch(const LayoutElement& e);
+
+  // The characters the field at the column may hold: its width, or what
+  // is left of the record.
+  std::size_t room(const LayoutElement& e) const {
+    const std::size_t left = record_.size() - column_;
+    const std::size_t width = static_cast<std::size_t>(e.width);
+    return width < left ? width : left;
+  }
+  // The usual numeric field read in one pass; anything else by the full
+  // editors, which also report what is wrong.
   template <class Int>
-  void store_integer(std::string_view f, Int& v, std::int64_t low, std::int64_t high);
+  Reader& integer(Int& v, std::int64_t high) {
+    if (const LayoutElement* e = field(LayoutElement::Kind::integer)) {
+      std::int64_t value = 0;
+      const std::ptrdiff_t used =
+          detail::scan_integer(record_, column_, room(*e), -high, high, value);
+      if (used >= 0) {
+        field_start_ = column_;
+        column_ += static_cast<std::size_t>(used);
+        v = static_cast<Int>(value);
+      } else {
+        store_integer(take(e->width, true), v, -high, high);
+      }
+    }
+    return *this;
+  }
   template <class Real>
-  void store_real(std::string_view f, int digits, Real& v);
+  Reader& real(Real& v) {
+    if (const LayoutElement* e = field(LayoutElement::Kind::real)) {
+      const std::ptrdiff_t used = detail::scan_real(record_, column_, room(*e), e->digits, v);
+      if (used >= 0) {
+        field_start_ = column_;
+        column_ += static_cast<std::size_t>(used);
+      } else {
+        store_real(take(e->width, true), e->digits, v);
+      }
+    }
+    return *this;
+  }
+  std::string_view take(int width, bool numeric);
+  void store_integer(std::string_view f, std::int16_t& v, std::int64_t low, std::int64_t high);
+  void store_integer(std::string_view f, std::int32_t& v, std::int64_t low, std::int64_t high);
+  void store_real(std::string_view f, int digits, float& v);
+  void store_real(std::string_view f, int digits, double& v);
+  template <class Int>
+  void store_integer_as(std::string_view f, Int& v, std::int64_t low, std::int64_t high);
+  template <class Real>
+  void store_real_as(std::string_view f, int digits, Real& v);
   [[noreturn]] void bad_field(Error e, std::string_view f);
 
   TextChannel& source_;
   const RecordLayout& layout_;
+  const LayoutElement* elements_;
+  const InputStep* step_;  // the input plan's next step, while the first pass lasts
+  const InputStep* plan_end_;
   detail::Walker walker_;
   std::string_view record_;
-  std::size_t column_ = 0;
+  std::size_t column_ = 0;  // never past the end of the record
   std::size_t field_start_ = 0;
   Status status_ = Status::ok;
   bool finished_ = false;
