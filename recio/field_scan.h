@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -118,10 +120,85 @@ std::ptrdiff_t read_plain_integer(const char* f, std::size_t n, std::int64_t low
   return static_cast<std::ptrdiff_t>(used);
 }
 
+// A field right-justified in its last eight columns, read eight columns at
+// a time without a branch on its characters: blanks, an optional sign, then
+// digits to the field's end. The bytes read are the eight that end at the
+// field's end (or the record's first eight) and, for a field wider than
+// eight, the eight before them: never one outside the record. False for any
+// other field.
+struct RightJustified {
+  std::uint64_t digits = 0;
+  bool negative = false;
+};
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// The high bit of each byte of `x` that is not zero.
+inline std::uint64_t nonzero_bytes(std::uint64_t x) {
+  return (((x & (kEachByte * 0x7F)) + kEachByte * 0x7F) | x) & (kEachByte * 0x80);
+}
+
+// The value of eight digit bytes, the first in the lowest byte.
+inline std::uint64_t eight_digits(std::uint64_t bytes) {
+  bytes -= kEachByte * '0';
+  bytes = bytes * 10 + (bytes >> 8);
+  return (((bytes & 0x000000FF000000FF) * 0x000F424000000064) +
+          (((bytes >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+         32;
+}
+
+inline bool read_right_justified(std::string_view record, std::size_t start, std::size_t n,
+                                 RightJustified& out) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    const std::size_t end = start + n;
+    if (record.size() < 8 || n == 0 || n > 16 || (n > 8 && end < 16)) return false;
+    if (n > 8) {
+      // The columns before the last eight must be blanks.
+      std::uint64_t before = 0;
+      std::memcpy(&before, record.data() + end - 16, 8);
+      const std::uint64_t columns = ~std::uint64_t{0} << (8 * (16 - n));
+      if ((nonzero_bytes(before ^ (kEachByte * ' ')) & columns) != 0) return false;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, record.data() + (end >= 8 ? end - 8 : 0), 8);
+    w <<= end >= 8 ? 0 : 8 * (8 - end);  // the field's last column in the top byte
+    // Bytes before the field count as blanks.
+    const std::uint64_t field = ~std::uint64_t{0} << (n >= 8 ? 0 : 8 * (8 - n));
+    w = (w & field) | (kEachByte * ' ' & ~field);
+    // Bytes x ^ '0' of 10 or more are not digits.
+    const std::uint64_t x = w ^ (kEachByte * '0');
+    const std::uint64_t not_digit =
+        (((x & (kEachByte * 0x7F)) + kEachByte * 0x76) | x) & (kEachByte * 0x80);
+    // The digits must be the bytes above the last byte that is not one;
+    // those at and below it blanks, but for a sign in the last.
+    const std::uint64_t last = std::bit_floor(not_digit);
+    const std::uint64_t head = (last << 1) - 1;  // all bits up to the last non-digit
+    const std::uint64_t odd = nonzero_bytes(w ^ (kEachByte * ' ')) & head;
+    if ((not_digit ^ (kEachByte * 0x80 & head)) != 0 || (odd & ~last) != 0) return false;
+    if (odd != 0) {
+      const char c = static_cast<char>(w >> (std::countr_zero(last) - 7));
+      if (c != '-' && c != '+') return false;
+      out.negative = c == '-';
+    }
+    out.digits = eight_digits((w & ~head) | (kEachByte * '0' & head));
+    return true;
+  }
+}
+
 // Iw at `column` of `record`, at most `room` characters (the width, or
 // what is left of the record), a comma ending the field early.
 inline std::ptrdiff_t scan_integer(std::string_view record, std::size_t column, std::size_t room,
                                    std::int64_t low, std::int64_t high, std::int64_t& value) {
+  RightJustified r;
+  if (read_right_justified(record, column, room, r)) {
+    const std::int64_t v =
+        r.negative ? -static_cast<std::int64_t>(r.digits) : static_cast<std::int64_t>(r.digits);
+    if (v < low || v > high) return -1;
+    value = v;
+    return static_cast<std::ptrdiff_t>(room);
+  }
   return read_plain_integer<true>(record.data() + column, room, low, high, value);
 }
 
@@ -132,6 +209,14 @@ inline std::ptrdiff_t scan_integer(std::string_view record, std::size_t column, 
 template <class Real>
 std::ptrdiff_t scan_real(std::string_view record, std::size_t column, std::size_t room, int digits,
                          Real& value) {
+  RightJustified r;
+  if (read_right_justified(record, column, room, r) && r.digits < ExactReal<Real>::kLimit &&
+      digits <= ExactReal<Real>::kPower) {
+    value = r.digits == 0
+                ? (r.negative ? -Real(0) : Real(0))
+                : ExactReal<Real>::of(static_cast<long long>(r.digits), -digits, r.negative);
+    return static_cast<std::ptrdiff_t>(room);
+  }
   const char* f = record.data() + column;
   const std::size_t n = room;
   if (n > 18) return -1;  // at most 18 digits: m cannot overflow
