@@ -193,6 +193,21 @@ FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t 
   return FieldResult::ok;
 }
 
+std::ptrdiff_t detail::scan_integer_by_character(const char* f, std::size_t n, std::int64_t low,
+                                                 std::int64_t high, std::int64_t& value) {
+  return read_plain_integer<true>(f, n, low, high, value);
+}
+
+std::ptrdiff_t detail::scan_real_by_character(const char* f, std::size_t n, int digits,
+                                              float& value) {
+  return read_plain_real<true>(f, n, digits, value);
+}
+
+std::ptrdiff_t detail::scan_real_by_character(const char* f, std::size_t n, int digits,
+                                              double& value) {
+  return read_plain_real<true>(f, n, digits, value);
+}
+
 FieldResult read_real(std::string_view field, int digits, float& value) {
   return read_real_as(field, digits, value);
 }

@@ -13,6 +13,14 @@
 #include <limits>
 #include <string_view>
 
+// The reads of the usual fields are few instructions once inlined into
+// the caller's sequence of items, where the byte masks stay in registers.
+#if defined(__GNUC__)
+#define RECIO_FIELD_INLINE [[gnu::always_inline]] inline
+#else
+#define RECIO_FIELD_INLINE inline
+#endif
+
 namespace recio::detail {
 
 inline bool ignored(char c) { return c == ' ' || c == '\t'; }
@@ -147,8 +155,8 @@ inline std::uint64_t eight_digits(std::uint64_t bytes) {
          32;
 }
 
-inline bool read_right_justified(std::string_view record, std::size_t start, std::size_t n,
-                                 RightJustified& out) {
+RECIO_FIELD_INLINE bool read_right_justified(std::string_view record, std::size_t start,
+                                             std::size_t n, RightJustified& out) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
@@ -187,10 +195,18 @@ inline bool read_right_justified(std::string_view record, std::size_t start, std
   }
 }
 
+// The fields that are not right-justified in eight columns, read a
+// character at a time (out of line: they are few).
+std::ptrdiff_t scan_integer_by_character(const char* f, std::size_t n, std::int64_t low,
+                                         std::int64_t high, std::int64_t& value);
+std::ptrdiff_t scan_real_by_character(const char* f, std::size_t n, int digits, float& value);
+std::ptrdiff_t scan_real_by_character(const char* f, std::size_t n, int digits, double& value);
+
 // Iw at `column` of `record`, at most `room` characters (the width, or
 // what is left of the record), a comma ending the field early.
-inline std::ptrdiff_t scan_integer(std::string_view record, std::size_t column, std::size_t room,
-                                   std::int64_t low, std::int64_t high, std::int64_t& value) {
+RECIO_FIELD_INLINE std::ptrdiff_t scan_integer(std::string_view record, std::size_t column,
+                                               std::size_t room, std::int64_t low,
+                                               std::int64_t high, std::int64_t& value) {
   RightJustified r;
   if (read_right_justified(record, column, room, r)) {
     const std::int64_t v =
@@ -199,16 +215,13 @@ inline std::ptrdiff_t scan_integer(std::string_view record, std::size_t column, 
     value = v;
     return static_cast<std::ptrdiff_t>(room);
   }
-  return read_plain_integer<true>(record.data() + column, room, low, high, value);
+  return scan_integer_by_character(record.data() + column, room, low, high, value);
 }
 
-// Fw.d the same way, in the narrower form of the cards: blanks, an optional
-// sign, digits with at most one point among or after them, then the field's
-// end or a comma. -1 for anything else (embedded blanks, tabs, exponents,
-// too many digits), which read_plain_real and the full conversion decide.
+// Fw.d the same way.
 template <class Real>
-std::ptrdiff_t scan_real(std::string_view record, std::size_t column, std::size_t room, int digits,
-                         Real& value) {
+RECIO_FIELD_INLINE std::ptrdiff_t scan_real(std::string_view record, std::size_t column,
+                                            std::size_t room, int digits, Real& value) {
   RightJustified r;
   if (read_right_justified(record, column, room, r) && r.digits < ExactReal<Real>::kLimit &&
       digits <= ExactReal<Real>::kPower) {
@@ -217,45 +230,7 @@ std::ptrdiff_t scan_real(std::string_view record, std::size_t column, std::size_
                 : ExactReal<Real>::of(static_cast<long long>(r.digits), -digits, r.negative);
     return static_cast<std::ptrdiff_t>(room);
   }
-  const char* f = record.data() + column;
-  const std::size_t n = room;
-  if (n > 18) return -1;  // at most 18 digits: m cannot overflow
-  std::size_t i = 0;
-  while (i < n && f[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (f[i] == '+' || f[i] == '-')) {
-    negative = f[i] == '-';
-    ++i;
-  }
-  long long m = 0;
-  unsigned d = 0;
-  while (i < n && (d = static_cast<unsigned char>(f[i]) - unsigned{'0'}) <= 9) {
-    m = m * 10 + d;
-    ++i;
-  }
-  int exponent = -digits;
-  if (i < n && f[i] == '.') {
-    const std::size_t point = ++i;
-    while (i < n && (d = static_cast<unsigned char>(f[i]) - unsigned{'0'}) <= 9) {
-      m = m * 10 + d;
-      ++i;
-    }
-    exponent = -static_cast<int>(i - point);
-  }
-  std::size_t used = n;
-  if (i < n) {
-    if (f[i] != ',') return -1;
-    used = i + 1;
-  }
-  // m only grows digit by digit: past the limit here is past it on the way.
-  if (m >= ExactReal<Real>::kLimit) return -1;
-  if (m == 0) {
-    value = negative ? -Real(0) : Real(0);
-  } else {
-    if (exponent < -ExactReal<Real>::kPower) return -1;
-    value = ExactReal<Real>::of(m, exponent, negative);
-  }
-  return static_cast<std::ptrdiff_t>(used);
+  return scan_real_by_character(record.data() + column, room, digits, value);
 }
 
 }  // namespace recio::detail
