@@ -232,6 +232,9 @@ class PlanContext {
   bool field(const LayoutElement& e) {
     if (++edits_ > RecordLayout::kMaxPlanEdits) return fail();
     next_.element = static_cast<std::uint32_t>(&e - layout_.elements().data());
+    next_.width = e.width;
+    next_.digits = e.digits;
+    next_.kind = e.kind;
     plan_.push_back(next_);
     next_ = InputStep{};
     return true;

@@ -44,6 +44,9 @@ struct LayoutElement {
 struct InputStep {
   std::uint32_t element = 0;  // the field edit
   std::uint32_t advance = 0;  // columns moved forward, from the start of the record when `tab`
+  std::int32_t width = 0;     // the field edit's
+  std::int32_t digits = 0;
+  LayoutElement::Kind kind = LayoutElement::Kind::integer;
   bool tab = false;
 };
 

@@ -38,6 +38,7 @@ Reader::Reader(TextChannel& source, const RecordLayout& layout)
       walker_(layout) {
   if (layout.has_input_plan()) walker_.skip_first_pass();
   status_ = source_.next_record(record_);
+  if (status_ != Status::ok) end_plan();
 }
 
 // An exception (an end hook that throws out of a fatal error) abandons the
@@ -67,8 +68,8 @@ bool Reader::control(const LayoutElement& e) {
   }
 }
 
-void Reader::mismatch(const LayoutElement& e) {
-  fatal(Error::edit_mismatch, Op::read, source_.name(), kind_name(e.kind));
+void Reader::mismatch(Kind kind) {
+  fatal(Error::edit_mismatch, Op::read, source_.name(), kind_name(kind));
 }
 
 // Past the input plan: the walk through the layout decides.
@@ -146,6 +147,7 @@ void Reader::store_integer_as(std::string_view f, Int& v, std::int64_t low, std:
       break;
     case FieldResult::end_of_file:
       status_ = Status::end_of_file;
+      end_plan();
       break;
     case FieldResult::invalid:
       bad_field(Error::bad_integer, f);
@@ -161,6 +163,7 @@ void Reader::store_real_as(std::string_view f, int digits, Real& v) {
       break;
     case FieldResult::end_of_file:
       status_ = Status::end_of_file;
+      end_plan();
       break;
     case FieldResult::invalid:
       bad_field(Error::bad_real, f);
@@ -196,6 +199,7 @@ Status Reader::finish() {
   if (!finished_) {
     if (status_ == Status::ok) walker_.finish(*this);
     finished_ = true;
+    end_plan();
   }
   return status_;
 }

@@ -71,59 +71,76 @@ class Reader {
   bool control(const LayoutElement& e);
   bool new_record();
 
-  // The next field edit, which must be of `kind`, with the column at its
-  // start; nullptr when the transfer has ended. While the first pass lasts
-  // the layout's input plan gives it, then the walk through the layout.
-  const LayoutElement* field(LayoutElement::Kind kind) {
-    if (step_ == plan_end_ || status_ != Status::ok || finished_) return walk_to_field(kind);
+  // While the first pass lasts, the layout's input plan gives the next
+  // field edit, which must be of `kind`, and the column at its start;
+  // nullptr once the plan is used up or the transfer has ended (either
+  // empties the plan), when the walk through the layout decides.
+  const InputStep* planned(LayoutElement::Kind kind) {
+    if (step_ == plan_end_) return nullptr;
     const InputStep& s = *step_++;
     // Positions past the end of the record stop at its end, as X and T do.
     const std::size_t to = s.tab ? s.advance : column_ + s.advance;
     column_ = to < record_.size() ? to : record_.size();
-    const LayoutElement& e = elements_[s.element];
-    if (e.kind != kind) mismatch(e);
-    return &e;
+    if (s.kind != kind) mismatch(s.kind);
+    return &s;
+  }
+  const LayoutElement* field(LayoutElement::Kind kind) {
+    if (const InputStep* s = planned(kind)) return elements_ + s->element;
+    return walk_to_field(kind);
   }
   const LayoutElement* walk_to_field(LayoutElement::Kind kind);
-  [[noreturn]] void mismatch(const LayoutElement& e);
+  [[noreturn]] void mismatch(LayoutElement::Kind kind);
+  void end_plan() { plan_end_ = step_; }
 
   // The characters the field at the column may hold: its width, or what
   // is left of the record.
-  std::size_t room(const LayoutElement& e) const {
+  std::size_t room(std::int32_t width) const {
     const std::size_t left = record_.size() - column_;
-    const std::size_t width = static_cast<std::size_t>(e.width);
-    return width < left ? width : left;
+    const std::size_t w = static_cast<std::size_t>(width);
+    return w < left ? w : left;
   }
   // The usual numeric field read in one pass; anything else by the full
   // editors, which also report what is wrong.
   template <class Int>
   Reader& integer(Int& v, std::int64_t high) {
-    if (const LayoutElement* e = field(LayoutElement::Kind::integer)) {
-      std::int64_t value = 0;
-      const std::ptrdiff_t used =
-          detail::scan_integer(record_, column_, room(*e), -high, high, value);
-      if (used >= 0) {
-        field_start_ = column_;
-        column_ += static_cast<std::size_t>(used);
-        v = static_cast<Int>(value);
-      } else {
-        store_integer(take(e->width, true), v, -high, high);
-      }
+    if (const InputStep* s = planned(LayoutElement::Kind::integer)) {
+      integer_field(s->width, v, high);
+    } else if (const LayoutElement* e = walk_to_field(LayoutElement::Kind::integer)) {
+      integer_field(e->width, v, high);
+    }
+    return *this;
+  }
+  template <class Int>
+  void integer_field(std::int32_t width, Int& v, std::int64_t high) {
+    std::int64_t value = 0;
+    const std::ptrdiff_t used =
+        detail::scan_integer(record_, column_, room(width), -high, high, value);
+    if (used >= 0) {
+      field_start_ = column_;
+      column_ += static_cast<std::size_t>(used);
+      v = static_cast<Int>(value);
+    } else {
+      store_integer(take(width, true), v, -high, high);
+    }
+  }
+  template <class Real>
+  Reader& real(Real& v) {
+    if (const InputStep* s = planned(LayoutElement::Kind::real)) {
+      real_field(s->width, s->digits, v);
+    } else if (const LayoutElement* e = walk_to_field(LayoutElement::Kind::real)) {
+      real_field(e->width, e->digits, v);
     }
     return *this;
   }
   template <class Real>
-  Reader& real(Real& v) {
-    if (const LayoutElement* e = field(LayoutElement::Kind::real)) {
-      const std::ptrdiff_t used = detail::scan_real(record_, column_, room(*e), e->digits, v);
-      if (used >= 0) {
-        field_start_ = column_;
-        column_ += static_cast<std::size_t>(used);
-      } else {
-        store_real(take(e->width, true), e->digits, v);
-      }
+  void real_field(std::int32_t width, std::int32_t digits, Real& v) {
+    const std::ptrdiff_t used = detail::scan_real(record_, column_, room(width), digits, v);
+    if (used >= 0) {
+      field_start_ = column_;
+      column_ += static_cast<std::size_t>(used);
+    } else {
+      store_real(take(width, true), digits, v);
     }
-    return *this;
   }
   std::string_view take(int width, bool numeric);
   void store_integer(std::string_view f, std::int16_t& v, std::int64_t low, std::int64_t high);
