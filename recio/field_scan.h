@@ -146,9 +146,9 @@ inline std::uint64_t nonzero_bytes(std::uint64_t x) {
   return (((x & (kEachByte * 0x7F)) + kEachByte * 0x7F) | x) & (kEachByte * 0x80);
 }
 
-// The value of eight digit bytes, the first in the lowest byte.
+// The value of eight digits given as bytes 0 to 9, the first in the
+// lowest byte.
 inline std::uint64_t eight_digits(std::uint64_t bytes) {
-  bytes -= kEachByte * '0';
   bytes = bytes * 10 + (bytes >> 8);
   return (((bytes & 0x000000FF000000FF) * 0x000F424000000064) +
           (((bytes >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
@@ -171,26 +171,27 @@ RECIO_FIELD_INLINE bool read_right_justified(std::string_view record, std::size_
     }
     std::uint64_t w = 0;
     std::memcpy(&w, record.data() + (end >= 8 ? end - 8 : 0), 8);
-    w <<= end >= 8 ? 0 : 8 * (8 - end);  // the field's last column in the top byte
-    // Bytes before the field count as blanks.
-    const std::uint64_t field = ~std::uint64_t{0} << (n >= 8 ? 0 : 8 * (8 - n));
-    w = (w & field) | (kEachByte * ' ' & ~field);
-    // Bytes x ^ '0' of 10 or more are not digits.
-    const std::uint64_t x = w ^ (kEachByte * '0');
+    // Each byte less a blank, so that a zero byte is a blank: the field's
+    // last column moved to the top byte, the bytes below the field cleared.
+    const unsigned up = end >= 8 ? 0 : static_cast<unsigned>(8 * (8 - end));
+    const unsigned below = n >= 8 ? 0 : static_cast<unsigned>(8 * (8 - n));
+    const std::uint64_t b = (w ^ (kEachByte * ' ')) << up >> below << below;
+    // Less a '0': digits are the bytes 0 to 9.
+    const std::uint64_t x = b ^ (kEachByte * ('0' ^ ' '));
     const std::uint64_t not_digit =
         (((x & (kEachByte * 0x7F)) + kEachByte * 0x76) | x) & (kEachByte * 0x80);
     // The digits must be the bytes above the last byte that is not one;
     // those at and below it blanks, but for a sign in the last.
     const std::uint64_t last = std::bit_floor(not_digit);
     const std::uint64_t head = (last << 1) - 1;  // all bits up to the last non-digit
-    const std::uint64_t odd = nonzero_bytes(w ^ (kEachByte * ' ')) & head;
+    const std::uint64_t odd = nonzero_bytes(b) & head;
     if ((not_digit ^ (kEachByte * 0x80 & head)) != 0 || (odd & ~last) != 0) return false;
     if (odd != 0) {
-      const char c = static_cast<char>(w >> (std::countr_zero(last) - 7));
+      const char c = static_cast<char>((b >> (std::countr_zero(last) - 7)) ^ ' ');
       if (c != '-' && c != '+') return false;
       out.negative = c == '-';
     }
-    out.digits = eight_digits((w & ~head) | (kEachByte * '0' & head));
+    out.digits = eight_digits(x & ~head);
     return true;
   }
 }
