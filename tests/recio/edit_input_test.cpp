@@ -212,6 +212,8 @@ TEST(ScanField, AgreesWithTheFullEditors) {
       std::string number;
       const int count = pick(11);
       for (int i = 0; i < count; ++i) number += static_cast<char>('0' + pick(10));
+      if (pick(3) == 0)
+        number.insert(static_cast<std::size_t>(pick(static_cast<int>(number.size()) + 1)), 1, '.');
       if (pick(4) == 0) number.insert(0, 1, pick(2) == 0 ? '-' : '+');
       if (pick(8) == 0 && !number.empty())
         number[static_cast<std::size_t>(pick(static_cast<int>(number.size())))] =
