@@ -1,5 +1,6 @@
 // Micro-benchmarks of the two pure routines of the link pass: GRIDAL, which
-// splits a link over the 5-km grid, and SPDEST, the hourly speed estimate.
+// splits a link over the 5-km grid, and SPDEST, the hourly speed estimate,
+// also for a link's whole day in one call.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -73,5 +74,21 @@ void BM_spdest(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_spdest);
+
+// A link's 24 hourly speeds in one call, as the link pass asks for them:
+// a signalled arterial and a freeway whose peak hours pass capacity.
+void BM_speeds_on_day(benchmark::State& state) {
+  const bool freeway = state.range(0) != 0;
+  const netinv::SpeedCurve curve = netinv::speed_curve(freeway ? 1.0f : 3.0f, 2.0f, 1800.0f, 2.0f);
+  std::array<float, 24> volumes, speeds;
+  for (int h = 0; h < 24; ++h) volumes[h] = 300.0f + 260.0f * static_cast<float>(h % 12);
+  for (auto _ : state) {
+    netinv::speeds_on(curve, volumes.data(), speeds.data(), 24);
+    benchmark::DoNotOptimize(speeds.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 24);
+}
+BENCHMARK(BM_speeds_on_day)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -35,6 +35,17 @@ bool has_node_card(const Network& network, int node) {
   return node >= 1 && node <= kMaxNodes && network.has_card[node];
 }
 
+constexpr int kNodesAhead = 8;
+
+void prefetch_nodes(const Network& network, const Link& l) {
+  for (const int node : {int{l.anode}, int{l.bnode}}) {
+    if (node < 0 || node > kMaxNodes) continue;
+    __builtin_prefetch(&network.has_card[node]);
+    __builtin_prefetch(&network.x[node]);
+    __builtin_prefetch(&network.y[node]);
+  }
+}
+
 int functional_class(int facility) { return facility <= 2 ? 1 : facility <= 4 ? 2 : 3; }
 
 // Splits the link over the grid; the reason (with its listing line) when
@@ -121,6 +132,9 @@ LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors
   Segments segments;
   for (int n = 0; n < network.link_count; ++n) {
     const Link& l = network.links[n];
+    // The nodes of a link a few ahead, which lie anywhere in the node tables.
+    if (n + kNodesAhead < network.link_count)
+      prefetch_nodes(network, network.links[n + kNodesAhead]);
     LinkReason reason = screening_fault(l);
     if (reason != LinkReason::none) {
       ++counts.bypassed;

@@ -122,8 +122,79 @@ float speed_on(const SpeedCurve& curve, float volume) {
   return speed;
 }
 
-void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count) {
-  for (int i = 0; i < count; ++i) speeds[i] = speed_on(curve, volumes[i]);
+namespace {
+
+// The freeway curve for several volumes: its arithmetic several at a time,
+// its exp and pow calls one by one with the arguments freeway_speed gives
+// them, and only where it calls them.
+[[gnu::always_inline]] inline void freeway_speeds(const SpeedCurve& curve, const float* volumes,
+                                                  float* speeds, int count) {
+  const float tl = curve.tl, l = curve.l, ms = curve.ms, c = curve.c, n = curve.n;
+  if (c * n == 0.0f) {
+    const float speed = 3600.0f / (tl + 0.4f);
+    for (int i = 0; i < count; ++i) speeds[i] = ms > speed ? ms : speed;
+    return;
+  }
+  constexpr int kMost = 32;
+  for (int from = 0; from < count; from += kMost) {
+    const int m = count - from < kMost ? count - from : kMost;
+    const float* const v = volumes + from;
+    float vc[kMost], growth[kMost];
+    const float cn = c * n;
+    for (int i = 0; i < m; ++i) {
+      vc[i] = v[i] / cn;
+      growth[i] = v[i] / n * l / c;
+    }
+    for (int i = 0; i < m; ++i) {
+      if (vc[i] <= 1.0f)
+        growth[i] = std::exp(growth[i]);
+      else if (vc[i] <= 1.4f)
+        growth[i] = std::exp(std::pow(v[i] / n / c, 0.5f) * l);
+    }
+    for (int i = 0; i < m; ++i) {
+      const float curve_speed = 3600.0f / (tl + 0.4f * growth[i]);
+      const float held = ms > curve_speed ? ms : curve_speed;
+      const float speed = vc[i] <= 1.0f ? curve_speed : vc[i] <= 1.4f ? held : ms;
+      speeds[i + from] = ms > speed ? ms : speed;
+    }
+  }
+}
+
+}  // namespace
+
+[[gnu::target_clones("avx2", "default")]] void speeds_on(const SpeedCurve& curve,
+                                                         const float* volumes, float* speeds,
+                                                         int count) {
+  if (!curve.known) {
+    for (int i = 0; i < count; ++i) speeds[i] = 0.0f;
+    return;
+  }
+  if (curve.freeway) {
+    freeway_speeds(curve, volumes, speeds, count);
+    return;
+  }
+  // The signalled curve without branches, so that the volumes go several
+  // at a time: each band's speed is worked out as signalled_speed does and
+  // the volume's band chosen. What does not depend on the volume, once.
+  const float ms = curve.ms, s0 = curve.s0, d = curve.d, c = curve.c, n = curve.n;
+  const float cn = c * n;
+  const bool has_ratio = cn != 0.0f;
+  const bool has_lanes = n != 0.0f;
+  const float n3600 = n * 3600.0f;
+  const float b = (c * 0.8f / 3600.0f * d - ms + s0) / (-0.6f);
+  const float a0 = c / 3600.0f * d * 1.867f - ms * 1.333f + s0 * 2.333f;
+  for (int i = 0; i < count; ++i) {
+    const float v = volumes[i];
+    const float ratio = v / cn;
+    const float vc = has_ratio ? ratio : 0.0f;
+    const float with_volume = d * v / n3600 + s0;
+    const float first = has_lanes ? with_volume : s0;
+    const float line = vc * b + a0;
+    const float second = ms > line ? ms : line;
+    float speed = vc <= 0.8f ? first : vc <= 1.4f ? second : ms;
+    speed = speed * 0.9f;
+    speeds[i] = ms > speed ? ms : speed;
+  }
 }
 
 float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {

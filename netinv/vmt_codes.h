@@ -10,13 +10,14 @@ namespace netinv {
 
 namespace vmt_detail {
 
+// Without branches, so that a loop over records vectorises: below the
+// range gives low, above it high, NaN 0.
 template <class Int>
 Int held(float scaled, float low, float high) {
-  if (scaled > low && scaled < high) return static_cast<Int>(scaled);  // the usual case first
-  if (!(scaled == scaled)) return 0;                                   // NaN
-  if (scaled <= low) return static_cast<Int>(low);
-  if (scaled >= high) return static_cast<Int>(high);
-  return static_cast<Int>(scaled);
+  float v = scaled < low ? low : scaled;
+  v = v > high ? high : v;
+  v = scaled == scaled ? v : 0.0f;
+  return static_cast<Int>(v);
 }
 
 }  // namespace vmt_detail

@@ -48,17 +48,19 @@ void RecordFile::put(const void* bytes, std::size_t n) {
   }
 }
 
-void RecordFile::write_record(std::span<const std::byte> data) {
-  if (!written_) {
-    if (!file_.writable) reopen_for_writing(file_, name_);
-    // A file opened for reading and then written starts again from empty.
-    if ((started_ || next_ > 0) && file_.regular) {
-      if (::ftruncate(file_.fd, 0) != 0 || ::lseek(file_.fd, 0, SEEK_SET) < 0) write_failed(errno);
-    }
-    length_ = next_ = 0;
-    written_ = true;
-    put(&kFileMark, 1);
+void RecordFile::start_writing() {
+  if (!file_.writable) reopen_for_writing(file_, name_);
+  // A file opened for reading and then written starts again from empty.
+  if ((started_ || next_ > 0) && file_.regular) {
+    if (::ftruncate(file_.fd, 0) != 0 || ::lseek(file_.fd, 0, SEEK_SET) < 0) write_failed(errno);
   }
+  length_ = next_ = 0;
+  written_ = true;
+  put(&kFileMark, 1);
+}
+
+void RecordFile::write_record(std::span<const std::byte> data) {
+  if (!written_) start_writing();
   const std::byte* at = data.data();
   std::size_t left = data.size();
   if (unsigned char* to = segment_room(left)) {
@@ -173,6 +175,16 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
   first = at;
   next_ += n * size;
   return n;
+}
+
+unsigned char* RecordFile::write_buffered(std::size_t m, std::size_t n) {
+  if (m < 1 || m > kSegment || n > kBuffer / (m + 2)) return nullptr;
+  if (!written_) start_writing();
+  const std::size_t size = n * (m + 2);
+  if (kBuffer - length_ < size && !flush(file_.fd)) write_failed(errno);
+  unsigned char* first = buffer_.get() + length_;
+  length_ += size;
+  return first;
 }
 
 void RecordFile::release(Disposition d) {

@@ -83,6 +83,12 @@ class RecordFile {
   // the first (they lie m + 2 bytes apart); 0 when the next record is not
   // such a record whole in the buffer: read() then takes it.
   std::size_t read_buffered(std::size_t m, std::size_t most, const unsigned char*& first);
+  // Writing: room in the buffer for `n` one-segment records of `m` bytes
+  // (1 to 128), m + 2 bytes apart; they count as written, and the caller
+  // stores each one's two length bytes (m) and its data before the next
+  // write. nullptr when they cannot lie whole in the buffer: write() then
+  // takes them one by one.
+  unsigned char* write_buffered(std::size_t m, std::size_t n);
 
   std::string_view name() const { return name_; }
   bool is_open() const { return file_.fd >= 0; }
@@ -125,6 +131,8 @@ class RecordFile {
     next_ += m + 2;
     return at + 1;
   }
+  // The file mark, before the first record since the open.
+  void start_writing();
   void release(Disposition d);
   void put(const void* bytes, std::size_t n);
   bool flush(int fd);

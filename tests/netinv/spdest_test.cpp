@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,40 @@ TEST(Spdest, TypesOutsideTheTablesGiveZero) {
   EXPECT_EQ(spdest(10, 1, 10, 100, 1), 0.0f);
   EXPECT_EQ(spdest(1, 7, 10, 100, 1), 0.0f);
   EXPECT_EQ(spdest(1, NAN, 10, 100, 1), 0.0f);
+}
+
+// The hourly speeds of a link in one call are spdest's, bit for bit, in
+// every band of every curve, at the band edges and beyond them.
+TEST(Spdest, SpeedsOfManyVolumesInOneCallAreSpdestsBits) {
+  std::vector<float> volumes;
+  for (float v = 0.0f; v < 9000.0f; v = v * 1.07f + 3.3f) volumes.push_back(v);
+  // Volumes at the ratios 0.8, 1.0 and 1.4 of a 800 x 2 capacity, either side.
+  for (const float edge : {1280.0f, 1600.0f, 2240.0f})
+    for (const float v : {std::nextafter(edge, 0.0f), edge, std::nextafter(edge, 1e9f)})
+      volumes.push_back(v);
+  for (const float v : {-50.0f, 1e30f, INFINITY, NAN}) volumes.push_back(v);
+  const int count = static_cast<int>(volumes.size());
+  std::vector<float> speeds(volumes.size());
+  for (const float facility : {0.0f, 1.0f, 2.0f, 3.0f, 5.0f, 6.5f, 7.0f, 8.0f, 9.0f, 10.0f})
+    for (const float area : {1.0f, 3.0f, 5.0f, 6.0f})
+      for (const float capacity : {0.0f, 800.0f, 2000.0f})
+        for (const float lanes : {0.0f, 2.0f, 3.0f}) {
+          SCOPED_TRACE(testing::Message()
+                       << facility << " " << area << " " << capacity << " " << lanes);
+          const netinv::SpeedCurve curve = netinv::speed_curve(facility, area, capacity, lanes);
+          netinv::speeds_on(curve, volumes.data(), speeds.data(), count);
+          for (int i = 0; i < count; ++i) {
+            const float one = spdest(facility, area, volumes[i], capacity, lanes);
+            if (std::isnan(one)) {
+              EXPECT_TRUE(std::isnan(speeds[i])) << volumes[i];
+            } else {
+              std::uint32_t a, b;
+              std::memcpy(&a, &one, 4);
+              std::memcpy(&b, &speeds[i], 4);
+              ASSERT_EQ(a, b) << volumes[i];
+            }
+          }
+        }
 }
 
 }  // namespace

@@ -116,5 +116,39 @@ TEST_F(ReadBuffered, RecordWithAWrongTrailingByteIsLeftToRead) {
   close(in);
 }
 
+// Records put straight into the write buffer: the file mark comes first
+// when they open the file, the buffer is written out to make room, and they
+// lie among write()'s records in the order of the calls.
+TEST_F(ReadBuffered, RecordsPutInTheWriteBufferReadBackInOrder) {
+  RecordFile& out = *open_records(path("put"), OpenMode::new_file);
+  int next = 0;
+  const auto put = [&](std::size_t n) {
+    unsigned char* to = out.write_buffered(kSize, n);
+    ASSERT_NE(to, nullptr);
+    for (std::size_t i = 0; i < n; ++i, to += kSize + 2) {
+      const VmtRecord r = numbered(next++);
+      to[0] = to[kSize + 1] = kSize;
+      std::memcpy(to + 1, &r, kSize);
+    }
+  };
+  put(3);  // before any write()
+  for (int round = 0; round < 40; ++round) {
+    put(static_cast<std::size_t>(round * 61 % 2400));  // up to a link's 24 x 100 records
+    vmtrecord::write(out, numbered(next++));
+  }
+  put(0);
+  // More than the buffer holds, or records longer than one segment: none.
+  EXPECT_EQ(out.write_buffered(kSize, 70000), nullptr);
+  EXPECT_EQ(out.write_buffered(129, 1), nullptr);
+  EXPECT_EQ(out.write_buffered(0, 1), nullptr);
+  close(out);
+
+  RecordFile& in = *open_records(path("put"), OpenMode::existing);
+  const std::vector<int> got = read_all(in, 1000);
+  close(in);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(next));
+  for (int i = 0; i < next; ++i) ASSERT_EQ(got[i], static_cast<std::int16_t>(i));
+}
+
 }  // namespace
 }  // namespace recio
