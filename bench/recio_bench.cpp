@@ -1,6 +1,6 @@
-// Micro-benchmarks of the record I/O library: the F edit, a formatted read
-// of a link record, and the VMT record written to and read from a record
-// file.
+// Micro-benchmarks of the record I/O library: the F edit, formatted reads
+// of link records (one over and over, and a varied set), and the VMT record
+// written to and read from a record file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -84,6 +84,48 @@ void BM_read_link_record(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_read_link_record);
+
+// Link records that differ from one to the next as a network's do, so that
+// the branches of the field reads are not learnt from one record.
+class CyclingChannel final : public recio::TextChannel {
+ public:
+  CyclingChannel() {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    for (auto& r : records_) {
+      std::snprintf(r.data(), r.size(), "%5u%5u%1u%4u %4u      %2u%2u%2u%6u%6u", 1 + next(15000),
+                    1 + next(15000), 1 + next(4), next(3000), 2500 + 1000 * next(4), 1 + next(6),
+                    1 + next(4), 1 + next(90), 1000 * next(90), next(999999));
+    }
+  }
+  recio::Status next_record(std::string_view& record) override {
+    record = std::string_view(records_[next_++ % records_.size()].data());
+    return recio::Status::ok;
+  }
+  void put_record(std::string_view record) override { benchmark::DoNotOptimize(record.data()); }
+  std::string_view name() const override { return "BENCH"; }
+
+ private:
+  std::array<std::array<char, 64>, 4096> records_{};
+  std::size_t next_ = 0;
+};
+
+void BM_read_varied_link_records(benchmark::State& state) {
+  CyclingChannel cards;
+  std::int16_t anode = 0, bnode = 0, area = 0, facility = 0, lanes = 0, zone = 0;
+  float distance = 0, speed = 0, capacity = 0, volume = 0;
+  for (auto _ : state) {
+    const recio::Status s = recio::read(cards, kLinkRecord, anode, bnode, area, distance, speed,
+                                        facility, lanes, zone, capacity, volume);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(volume);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_read_varied_link_records);
 
 const recio::RecordLayout kErrorLine2("1X,2I6,F10.3,F10.0,I5,6F10.3,2I6");
 

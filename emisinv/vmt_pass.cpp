@@ -1,5 +1,8 @@
 #include "emisinv/vmt_pass.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,8 @@ const recio::RecordLayout kFaultLines[vmtrecord::kEmissionTests] = {
 const recio::RecordLayout kTvmtLine("'  TVMT=',F10.0");
 const recio::RecordLayout kDataStop("' EXECUTION TERMINATED BECAUSE OF VMT DATA ERRORS'");
 
+struct FactorsByRow;
+
 struct Tables {
   const SeasonalFactors& seasonal;
   const EmissionFactors& factors;
@@ -31,6 +36,7 @@ struct Tables {
   RunFlags& flags;
   recio::TextChannel& out;
   RecordObserver* observer;
+  const FactorsByRow* by_row = nullptr;  // for the pass a block at a time
 };
 
 // Adds to a class slot and the total slot, in the precision of the row.
@@ -140,12 +146,12 @@ template <bool kObserved>
 constexpr int kBlock = 1024;
 constexpr std::size_t kFramed = vmtrecord::kVmtRecordBytes + 2;  // length byte, data, length byte
 
-std::int16_t int16_at(const unsigned char* b) {
+[[gnu::always_inline]] inline std::int16_t int16_at(const unsigned char* b) {
   std::int16_t v;
   std::memcpy(&v, b, sizeof v);
   return v;
 }
-std::int32_t int32_at(const unsigned char* b) {
+[[gnu::always_inline]] inline std::int32_t int32_at(const unsigned char* b) {
   std::int32_t v;
   std::memcpy(&v, b, sizeof v);
   return v;
@@ -160,170 +166,401 @@ constexpr int kLowPsped = 300;
 static_assert(kHighPsped / 100.0f == vmtrecord::kHighSpeed &&
               kLowPsped / 100.0f == vmtrecord::kLowSpeed);
 
-// Grid codes of the cells inside the grid, as flags by code.
-constexpr int kGridCodes = 100 * kGridEast + kGridNorth + 1;
-constexpr std::array<bool, kGridCodes> kInsideGrid = [] {
-  std::array<bool, kGridCodes> inside{};
-  for (int e = 1; e <= kGridEast; ++e)
-    for (int n = 1; n <= kGridNorth; ++n) inside[100 * e + n] = true;
-  return inside;
+[[gnu::always_inline]] inline std::uint16_t uint16_at(const unsigned char* b) {
+  std::uint16_t v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+
+// 1 for each PGRID code, taken as 16 bits without sign, of a cell outside
+// the grid; a negative code is outside too.
+constexpr int kCodes16 = 1 << 16;
+constexpr std::array<std::uint8_t, kCodes16> kOutsideGrid = [] {
+  std::array<std::uint8_t, kCodes16> outside{};
+  for (int code = 0; code < kCodes16; ++code) {
+    const int pgrid = static_cast<std::int16_t>(code);
+    const int east = pgrid / 100;
+    const int north = pgrid - 100 * east;
+    outside[code] = east < 1 || east > kGridEast || north < 1 || north > kGridNorth;
+  }
+  return outside;
 }();
 
-// 1 when the grid code or the speed fails a test that holds for every
-// record, 0 when both pass.
-unsigned grid_or_speed_fails(int pgrid, int psped) {
-  const bool inside = static_cast<unsigned>(pgrid) < kGridCodes && kInsideGrid[pgrid];
-  return static_cast<unsigned>(!inside | (psped > kHighPsped));
+// The PGRID, PCODES and PSPED fields of eight records from `r` on, in
+// 16-bit lanes: sixteen bytes of each record (its twelve, its length bytes
+// and two bytes of the next record, which must be there), the eight taken
+// apart as a table of words turned on its side.
+using Short8 = std::int16_t __attribute__((vector_size(16)));
+using UShort8 = std::uint16_t __attribute__((vector_size(16)));
+using UInt4 = std::uint32_t __attribute__((vector_size(16)));
+using ULong2 = std::uint64_t __attribute__((vector_size(16)));
+
+struct Fields8 {
+  UShort8 pgrid, pcodes, psped;
+  UInt4 pvmt[2];  // of records 0-3 and 4-7
+};
+
+// Lanes of two vectors interleaved: the low or the high halves of each.
+[[gnu::always_inline]] inline UShort8 lo_words(UShort8 a, UShort8 b) {
+  return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+[[gnu::always_inline]] inline UShort8 hi_words(UShort8 a, UShort8 b) {
+  return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+[[gnu::always_inline]] inline UInt4 lo_pairs(UInt4 a, UInt4 b) {
+  return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+}
+[[gnu::always_inline]] inline UInt4 hi_pairs(UInt4 a, UInt4 b) {
+  return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+[[gnu::always_inline]] inline ULong2 lo_quads(ULong2 a, ULong2 b) {
+  return __builtin_shufflevector(a, b, 0, 2);
+}
+[[gnu::always_inline]] inline ULong2 hi_quads(ULong2 a, ULong2 b) {
+  return __builtin_shufflevector(a, b, 1, 3);
+}
+
+[[gnu::always_inline]] inline void fields8(const unsigned char* r, Fields8& f) {
+  UShort8 a[8];
+  for (int i = 0; i < 8; ++i) std::memcpy(&a[i], r + i * kFramed, sizeof a[i]);
+  UInt4 head[4], tail[4];  // words 0-3 and 4-7 of two records, interleaved
+  for (int i = 0; i < 4; ++i) {
+    head[i] = reinterpret_cast<UInt4>(lo_words(a[2 * i], a[2 * i + 1]));
+    tail[i] = reinterpret_cast<UInt4>(hi_words(a[2 * i], a[2 * i + 1]));
+  }
+  const auto h03 = reinterpret_cast<ULong2>(lo_pairs(head[0], head[1]));
+  const auto h47 = reinterpret_cast<ULong2>(lo_pairs(head[2], head[3]));
+  const auto t03 = reinterpret_cast<ULong2>(lo_pairs(tail[0], tail[1]));
+  const auto t47 = reinterpret_cast<ULong2>(lo_pairs(tail[2], tail[3]));
+  f.pgrid = reinterpret_cast<UShort8>(lo_quads(h03, h47));
+  f.pcodes = reinterpret_cast<UShort8>(hi_quads(h03, h47));
+  f.psped = reinterpret_cast<UShort8>(lo_quads(t03, t47));
+  // PVMT: its low and high words side by side, then interleaved.
+  const auto v03 = reinterpret_cast<ULong2>(hi_pairs(head[0], head[1]));
+  const auto v47 = reinterpret_cast<ULong2>(hi_pairs(head[2], head[3]));
+  const auto vmt_low = reinterpret_cast<UShort8>(lo_quads(v03, v47));
+  const auto vmt_high = reinterpret_cast<UShort8>(hi_quads(v03, v47));
+  f.pvmt[0] = reinterpret_cast<UInt4>(lo_words(vmt_low, vmt_high));
+  f.pvmt[1] = reinterpret_cast<UInt4>(hi_words(vmt_low, vmt_high));
+}
+
+// Whether any lane of a comparison holds.
+[[gnu::always_inline]] inline bool any(const Short8& mask) {
+  std::uint64_t half[2];
+  std::memcpy(half, &mask, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+// The codes of the first and the last cell of the grid: a code between
+// them is of a cell when its north index is 1-41.
+constexpr int kLowestGridCode = 100 + 1;
+constexpr int kHighestGridCode = 100 * kGridEast + kGridNorth;
+
+// The tests of a run of uncounted records from `r` on, at most `most`
+// records: those on the grid code and the speed limit, which hold for every
+// record. Eight records a step, then four, then one. Returns the records of
+// the run; `fails` is 1 when one of them fails a test.
+[[gnu::always_inline]] inline int test_uncounted(const unsigned char* r, int most,
+                                                 std::int16_t pcodes, unsigned& fails) {
+  const auto code = static_cast<std::uint16_t>(pcodes);
+  unsigned outside = 0;
+  int fastest = kHighPsped;
+  int k = 0;
+  const auto test = [&](const unsigned char* at) {
+    outside |= kOutsideGrid[uint16_at(at)];
+    fastest = std::max(fastest, int{int16_at(at + 8)});
+  };
+  // Eight records a step in 16-bit lanes while all eight are of the run
+  // and one more record follows them.
+  Short8 bad{};
+  for (; k + 9 <= most; k += 8, r += 8 * kFramed) {
+    Fields8 f;
+    fields8(r, f);
+    if (any(f.pcodes != code)) break;
+    const UShort8 north = f.pgrid - f.pgrid / 100 * 100;
+    bad |= (f.pgrid - kLowestGridCode > kHighestGridCode - kLowestGridCode) |
+           (north - 1 > kGridNorth - 1) | (reinterpret_cast<Short8>(f.psped) > kHighPsped);
+  }
+  outside = static_cast<unsigned>(any(bad));
+  for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
+    if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
+         (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
+      break;
+    test(r);
+    test(r + kFramed);
+    test(r + 2 * kFramed);
+    test(r + 3 * kFramed);
+  }
+  for (; k < most && uint16_at(r + 2) == code; ++k, r += kFramed) test(r);
+  fails = outside | static_cast<unsigned>(fastest > kHighPsped);
+  return k;
+}
+
+// Four lanes of single and of double precision, for sums taken side by
+// side: each lane takes its own additions in its own order.
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+// By reference: a vector of doubles returned by value would change the
+// calling convention with the vector width.
+template <class V>
+void load(V& v, const void* from) {
+  std::memcpy(&v, from, sizeof v);
+}
+Float4 load4(const float* from) {
+  Float4 v;
+  load(v, from);
+  return v;
+}
+template <class V>
+void store(void* to, const V& v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// The emission factors of each area and class by speed row, the three
+// pollutants side by side after a lane of 0.0: a record's kilograms are
+// one product and one quotient of four lanes.
+struct FactorsByRow {
+  Float4 gpm[kAreas + 1][kClasses + 1][kTopSpeed + 1];
+};
+
+void load_factors_by_row(FactorsByRow& by_row, const EmissionFactors& factors) {
+  for (int a = 1; a <= kAreas; ++a)
+    for (int c = 1; c <= kClasses; ++c)
+      for (int row = 0; row <= kTopSpeed; ++row)
+        by_row.gpm[a][c][row] = Float4{0.0f, factors.gpm[row][1][a][c], factors.gpm[row][2][a][c],
+                                       factors.gpm[row][3][a][c]};
 }
 
 // The fields of a run of counted records, and what each adds.
 struct CountedRun {
-  std::int32_t pgrid[kBlock], pvmt[kBlock], psped[kBlock];
-  float v[kBlock];                     // seasonal VMT
-  float speed[kBlock];                 // PSPED / 100
-  float product[kPollutants][kBlock];  // emission factor x V
+  std::int16_t pgrid[kBlock];
+  std::int32_t pvmt[kBlock], psped[kBlock];
+  std::int32_t cell[kBlock];  // east x (kGridNorth + 1) + north
+  float v[kBlock];            // seasonal VMT
+  float speed[kBlock];        // PSPED / 100
   float divisor[kBlock];
+  float hours[kBlock];
   std::int32_t row[kBlock];  // speed row
-  float hours[kBlock], kg[kPollutants][kBlock];
 };
 
-// The sums of a county row and of the total row that a record of one
-// class adds to, side by side: VMT of the class, VMT total, hours of the
-// class, hours total, kilograms 1-3; each figure adds to both of a pair.
-constexpr int kFigures = 7;
-using RowPairs = double[kFigures][2];
-
-void load_pairs(RowPairs& pairs, const Sums& s, int county, int c) {
-  const int row[2] = {county, kCountyTotal};
-  for (int k = 0; k < 2; ++k) {
-    pairs[0][k] = s.county_vmt[row[k]][c];
-    pairs[1][k] = s.county_vmt[row[k]][kTotalSlot];
-    pairs[2][k] = s.county_hours[row[k]][c];
-    pairs[3][k] = s.county_hours[row[k]][kTotalSlot];
-    for (int p = 1; p <= kPollutants; ++p) pairs[3 + p][k] = s.county_kg[row[k]][p];
+// The fields of a run of counted records from `r` on, at most `most`
+// records: eight a step, then four, then one. Returns the records of the
+// run.
+[[gnu::always_inline]] inline int take_counted(const unsigned char* r, int most,
+                                               std::int16_t pcodes, CountedRun& run) {
+  const auto code = static_cast<std::uint16_t>(pcodes);
+  int k = 0;
+  const auto take = [&](const unsigned char* at, int i) {
+    run.pgrid[i] = int16_at(at);
+    run.pvmt[i] = int32_at(at + 4);
+    run.psped[i] = int16_at(at + 8);
+  };
+  // Eight records a step while all eight are of the run and one more
+  // record follows them.
+  using Int8 = std::int32_t __attribute__((vector_size(32)));
+  for (; k + 9 <= most; k += 8, r += 8 * kFramed) {
+    Fields8 f;
+    fields8(r, f);
+    if (any(f.pcodes != code)) break;
+    store(run.pgrid + k, f.pgrid);
+    store(run.pvmt + k, f.pvmt[0]);
+    store(run.pvmt + k + 4, f.pvmt[1]);
+    store(run.psped + k, __builtin_convertvector(reinterpret_cast<Short8>(f.psped), Int8));
   }
+  for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
+    if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
+         (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
+      break;
+    for (int j = 0; j < 4; ++j) take(r + j * kFramed, k + j);
+  }
+  for (; k < most && uint16_at(r + 2) == code; ++k, r += kFramed) take(r, k);
+  return k;
 }
 
-void store_pairs(const RowPairs& pairs, Sums& s, int county, int c) {
-  const int row[2] = {county, kCountyTotal};
-  for (int k = 0; k < 2; ++k) {
-    s.county_vmt[row[k]][c] = pairs[0][k];
-    s.county_vmt[row[k]][kTotalSlot] = pairs[1][k];
-    s.county_hours[row[k]][c] = pairs[2][k];
-    s.county_hours[row[k]][kTotalSlot] = pairs[3][k];
-    for (int p = 1; p <= kPollutants; ++p) s.county_kg[row[k]][p] = pairs[3 + p][k];
+// The run's grid tests on its PGRID codes, with the cell of each record;
+// 1 when a record lies outside the grid.
+[[gnu::always_inline]] inline unsigned grid_fails(CountedRun& r, int m, bool& other_cell) {
+  unsigned fails = 0, other = 0;
+  const std::int16_t pgrid = r.pgrid[0];
+  for (int i = 0; i < m; ++i) {
+    const int east = r.pgrid[i] / 100;
+    const int north = r.pgrid[i] - 100 * east;
+    fails |= static_cast<unsigned>(static_cast<unsigned>(east - 1) >= unsigned{kGridEast}) |
+             static_cast<unsigned>(static_cast<unsigned>(north - 1) >= unsigned{kGridNorth});
+    r.cell[i] = east * (kGridNorth + 1) + north;
+    other |= static_cast<unsigned>(r.pgrid[i] != pgrid);
   }
+  other_cell = other != 0;
+  return fails;
 }
 
-// The figures of `m` good counted records of one county and class. A
-// record whose seasonal VMT is 0 gets figures of zeros, whose additions
-// leave every sum as it is (no sum can be -0.0), just as the record adds
-// nothing in add_one.
-[[gnu::always_inline]] inline void run_figures(CountedRun& r, int m, bool any_zero, int county,
-                                               int c, const Tables& t) {
-  const float factor = t.seasonal.factor[county][c];
-  const int area = kCountyArea[county];
+// The run's speed tests; 1 when a record fails one.
+[[gnu::always_inline]] inline unsigned speed_fails(const CountedRun& r, int m, bool& any_zero) {
+  unsigned fails = 0, zero = 0;
+  for (int i = 0; i < m; ++i) {
+    fails |=
+        static_cast<unsigned>(r.psped[i] > kHighPsped) |
+        (static_cast<unsigned>(r.psped[i] < kLowPsped) & static_cast<unsigned>(r.pvmt[i] != 0));
+    zero |= static_cast<unsigned>(r.pvmt[i] == 0);
+  }
+  any_zero = zero != 0;
+  return fails;
+}
+
+// No record of a run with a factor this far from 0.0 and VMT in every
+// record loses its VMT to underflow (PVMT / 100 is at least 0.01).
+constexpr float kSafeFactor = 1e-30f;
+
+// The figures of `m` good counted records of one county and class but their
+// kilograms, which add_run makes as it adds them. A record whose seasonal
+// VMT is 0 gets figures of zeros, whose additions leave every sum as it is
+// (no sum can be -0.0), just as the record adds nothing in add_one. True
+// when such a record may be among them.
+[[gnu::always_inline]] inline bool run_figures(CountedRun& r, int m, bool any_zero, float factor) {
   for (int i = 0; i < m; ++i) {
     r.v[i] = factor * (static_cast<float>(r.pvmt[i]) / 100.0f);
     r.speed[i] = static_cast<float>(r.psped[i]) / 100.0f;
   }
-  if (!any_zero && factor != 0.0f) {
+  if (!any_zero && (factor >= kSafeFactor || factor <= -kSafeFactor)) {
     // Every record has VMT, so its speed passed the test: at least 3.0, its
     // row at least 3.
     for (int i = 0; i < m; ++i) r.row[i] = speed_row(r.speed[i]);
-    for (int i = 0; i < m; ++i)
-      for (int p = 1; p <= kPollutants; ++p)
-        r.product[p - 1][i] = t.factors.gpm[r.row[i]][p][area][c] * r.v[i];
     for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.speed[i];
-  } else {
-    for (int i = 0; i < m; ++i) {
-      const bool none = r.v[i] == 0.0f;
-      const int row = none ? kTopSpeed : speed_row(r.speed[i]);
-      for (int p = 1; p <= kPollutants; ++p)
-        r.product[p - 1][i] = none ? 0.0f : t.factors.gpm[row][p][area][c] * r.v[i];
-      r.divisor[i] = none ? 1.0f : r.speed[i];
-    }
-    for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
+    return false;
   }
-  for (int p = 0; p < kPollutants; ++p)
-    for (int i = 0; i < m; ++i) r.kg[p][i] = r.product[p][i] / 1000.0f;
+  for (int i = 0; i < m; ++i) {
+    const bool none = r.v[i] == 0.0f;
+    r.row[i] = none ? 0 : speed_row(r.speed[i]);
+    r.divisor[i] = none ? 1.0f : r.speed[i];
+  }
+  for (int i = 0; i < m; ++i) r.hours[i] = r.v[i] / r.divisor[i];
+  return true;
 }
 
-// The sums of one grid cell for one class, held in locals while a run of
-// records stays in the cell.
-struct CellSums {
-  float vmt, vmt_total, hours, hours_total, kg[kPollutants];
-};
+// A record's kilograms of pollutants 1-3 in lanes 1-3 and 0.0 in lane 0,
+// from the factors of its area and class by speed row.
+template <bool kMayBeNone>
+[[gnu::always_inline]] inline Float4 record_kg(const CountedRun& r, int i, const Float4* gpm) {
+  const float v = r.v[i];
+  Float4 kg = gpm[r.row[i]] * v / 1000.0f;
+  if (kMayBeNone && v == 0.0f) kg = Float4{};
+  kg[0] = 0.0f;
+  return kg;
+}
 
 // The additions of `m` records of one county and class whose figures are
 // made, in record order. With `kOneCell` every record lies in the cell of
-// the first.
-template <bool kOneCell>
-[[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c, Sums& s) {
-  RowPairs pairs;
-  load_pairs(pairs, s, county, c);
+// the first. The county row and the total row take the same figures: VMT
+// and hours of the class and total slots side by side, and the kilogram
+// row as it lies (its element 0 unused and left as it is).
+// Four floats as doubles, exactly: with AVX one instruction, where the
+// generic conversion takes two halves.
+[[gnu::target("avx2")]] inline void to_double_avx(Double4& d, const Float4& f) {
+  d = reinterpret_cast<Double4>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
+}
+template <bool kWide>
+[[gnu::always_inline]] inline void to_double(Double4& d, const Float4& f) {
+  if constexpr (kWide)
+    to_double_avx(d, f);
+  else
+    d = __builtin_convertvector(f, Double4);
+}
+
+template <bool kOneCell, bool kMayBeNone, bool kWide>
+[[gnu::always_inline]] inline void add_run(const CountedRun& r, int m, int county, int c,
+                                           const Float4* gpm, Sums& s) {
+  const int rows[2] = {county, kCountyTotal};
+  Double4 travel[2], kg[2];
+  for (int k = 0; k < 2; ++k) {
+    travel[k] = Double4{s.county_vmt[rows[k]][c], s.county_vmt[rows[k]][kTotalSlot],
+                        s.county_hours[rows[k]][c], s.county_hours[rows[k]][kTotalSlot]};
+    load(kg[k], s.county_kg[rows[k]]);
+  }
   float tvmt = s.tvmt;
-  const int e0 = r.pgrid[0] / 100;
-  const int n0 = r.pgrid[0] - 100 * e0;
-  CellSums cell{};
+  float* const grid_vmt = &s.grid_vmt[0][0][0];
+  float* const grid_hours = &s.grid_hours[0][0][0];
+  float* const grid_kg = &s.grid_kg[0][0][0];
+  constexpr int kVmtRow = kTotalSlot + 1, kKgRow = kPollutants + 1;
+  const int cell0 = r.cell[0];
+  float cell_vmt = 0.0f, cell_vmt_total = 0.0f, cell_hours = 0.0f, cell_hours_total = 0.0f;
+  const UInt4 slots{c == 1 ? ~0u : 0u, c == 2 ? ~0u : 0u, c == 3 ? ~0u : 0u, ~0u};
+  Float4 cell_kg{};
   if constexpr (kOneCell) {
-    cell = {s.grid_vmt[e0][n0][c],
-            s.grid_vmt[e0][n0][kTotalSlot],
-            s.grid_hours[e0][n0][c],
-            s.grid_hours[e0][n0][kTotalSlot],
-            {}};
-    for (int p = 1; p <= kPollutants; ++p) cell.kg[p - 1] = s.grid_kg[e0][n0][p];
+    cell_vmt = grid_vmt[cell0 * kVmtRow + c];
+    cell_vmt_total = grid_vmt[cell0 * kVmtRow + kTotalSlot];
+    cell_hours = grid_hours[cell0 * kVmtRow + c];
+    cell_hours_total = grid_hours[cell0 * kVmtRow + kTotalSlot];
+    cell_kg = load4(grid_kg + cell0 * kKgRow);
   }
   for (int i = 0; i < m; ++i) {
-    const float v = r.v[i];
-    const float h = r.hours[i];
+    const float v = r.v[i], h = r.hours[i];
+    const Float4 fig_kg = record_kg<kMayBeNone>(r, i, gpm);
     tvmt = tvmt + v;
     if constexpr (kOneCell) {
-      cell.vmt += v;
-      cell.vmt_total += v;
-      cell.hours += h;
-      cell.hours_total += h;
-      for (int p = 0; p < kPollutants; ++p) cell.kg[p] += r.kg[p][i];
+      cell_vmt += v;
+      cell_vmt_total += v;
+      cell_hours += h;
+      cell_hours_total += h;
+      cell_kg += fig_kg;
     } else {
-      const int e = r.pgrid[i] / 100;
-      const int n = r.pgrid[i] - 100 * e;
-      add_slot(s.grid_vmt[e][n], c, v);
-      add_slot(s.grid_hours[e][n], c, h);
-      for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e][n][p] += r.kg[p - 1][i];
+      // Slots 1-4 of the cell's VMT and hours: the class slot and the total
+      // slot take the figure, the other two 0.0, which leaves them as they
+      // are.
+      const int cell = r.cell[i];
+      float* const cell_vmt_row = grid_vmt + cell * kVmtRow + 1;
+      float* const cell_hours_row = grid_hours + cell * kVmtRow + 1;
+      store(cell_vmt_row, load4(cell_vmt_row) + reinterpret_cast<Float4>(
+                                                    reinterpret_cast<UInt4>(Float4{} + v) & slots));
+      store(cell_hours_row,
+            load4(cell_hours_row) +
+                reinterpret_cast<Float4>(reinterpret_cast<UInt4>(Float4{} + h) & slots));
+      float* const cell_kg_row = grid_kg + cell * kKgRow;
+      store(cell_kg_row, load4(cell_kg_row) + fig_kg);
     }
-    const double fig[kFigures] = {v, v, h, h, r.kg[0][i], r.kg[1][i], r.kg[2][i]};
-    for (int j = 0; j < kFigures; ++j) {
-      pairs[j][0] += fig[j];
-      pairs[j][1] += fig[j];
+    Double4 travel_fig, kg_fig;
+    to_double<kWide>(travel_fig, Float4{v, v, h, h});
+    to_double<kWide>(kg_fig, fig_kg);
+    for (int k = 0; k < 2; ++k) {
+      travel[k] += travel_fig;
+      kg[k] += kg_fig;
     }
   }
   if constexpr (kOneCell) {
-    s.grid_vmt[e0][n0][c] = cell.vmt;
-    s.grid_vmt[e0][n0][kTotalSlot] = cell.vmt_total;
-    s.grid_hours[e0][n0][c] = cell.hours;
-    s.grid_hours[e0][n0][kTotalSlot] = cell.hours_total;
-    for (int p = 1; p <= kPollutants; ++p) s.grid_kg[e0][n0][p] = cell.kg[p - 1];
+    grid_vmt[cell0 * kVmtRow + c] = cell_vmt;
+    grid_vmt[cell0 * kVmtRow + kTotalSlot] = cell_vmt_total;
+    grid_hours[cell0 * kVmtRow + c] = cell_hours;
+    grid_hours[cell0 * kVmtRow + kTotalSlot] = cell_hours_total;
+    for (int p = 1; p <= kPollutants; ++p) grid_kg[cell0 * kKgRow + p] = cell_kg[p];
   }
   s.tvmt = tvmt;
-  store_pairs(pairs, s, county, c);
+  for (int k = 0; k < 2; ++k) {
+    s.county_vmt[rows[k]][c] = travel[k][0];
+    s.county_vmt[rows[k]][kTotalSlot] = travel[k][1];
+    s.county_hours[rows[k]][c] = travel[k][2];
+    s.county_hours[rows[k]][kTotalSlot] = travel[k][3];
+    for (int p = 1; p <= kPollutants; ++p) s.county_kg[rows[k]][p] = kg[k][p];
+  }
 }
 
 // What the observer is told a good record of a counted run added: as
 // record_figures has it, no hours and no emissions without VMT.
-RecordFigures added_figures(const CountedRun& r, int i) {
+RecordFigures added_figures(const CountedRun& r, int i, const Float4* gpm) {
   RecordFigures fig;
   fig.vmt = r.v[i];
   if (fig.vmt == 0.0f) return fig;
   fig.hours = r.hours[i];
-  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = r.kg[p - 1][i];
+  const Float4 kg = record_kg<false>(r, i, gpm);
+  for (int p = 1; p <= kPollutants; ++p) fig.kg[p] = kg[p];
   return fig;
 }
 
 // `n` framed records from `first` on (kFramed bytes apart), a run of one
 // class code at a time. A run of uncounted records is only tested: when
 // good it adds 0.0 to TVMT and nothing else.
-template <bool kObserved>
-void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+template <bool kObserved, bool kWide = false>
+[[gnu::always_inline]] inline void pass_block(const unsigned char* first, int n, LastCodes& last,
+                                              const Tables& t) {
   CountedRun run;
   for (int from = 0, to; from < n; from = to) {
     const std::int16_t pcodes = int16_at(first + from * kFramed + 3);
@@ -331,41 +568,32 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
     unsigned faults = last.faults;
     to = from;
     if (last.counted) {
-      const std::int16_t pgrid = int16_at(first + from * kFramed + 1);
+      to = from + take_counted(first + from * kFramed + 1, n - from, pcodes, run);
       bool other_cell = false, any_zero = false;
-      for (const unsigned char* r = first + from * kFramed + 1; to < n && int16_at(r + 2) == pcodes;
-           ++to, r += kFramed) {
-        const int k = to - from;
-        run.pgrid[k] = int16_at(r);
-        run.pvmt[k] = int32_at(r + 4);
-        run.psped[k] = int16_at(r + 8);
-        faults |= grid_or_speed_fails(run.pgrid[k], run.psped[k]) |
-                  static_cast<unsigned>(run.psped[k] < kLowPsped && run.pvmt[k] != 0);
-        other_cell |= run.pgrid[k] != pgrid;
-        any_zero |= run.pvmt[k] == 0;
-      }
+      faults |= grid_fails(run, to - from, other_cell) | speed_fails(run, to - from, any_zero);
       if (faults == 0) {
         const int m = to - from;
-        run_figures(run, m, any_zero, last.county, last.fclass, t);
+        const int county = last.county, c = last.fclass;
+        const Float4* gpm = t.by_row->gpm[kCountyArea[county]][c];
+        const bool may_be_none = run_figures(run, m, any_zero, t.seasonal.factor[county][c]);
         if constexpr (kObserved)
           for (int i = 0; i < m; ++i)
             t.observer->on_record(vmtrecord::record_from_bytes(first + (from + i) * kFramed + 1), 0,
-                                  added_figures(run, i));
-        if (other_cell)
-          add_run<false>(run, m, last.county, last.fclass, t.sums);
+                                  added_figures(run, i, gpm));
+        if (other_cell && may_be_none)
+          add_run<false, true, kWide>(run, m, county, c, gpm, t.sums);
+        else if (other_cell)
+          add_run<false, false, kWide>(run, m, county, c, gpm, t.sums);
+        else if (may_be_none)
+          add_run<true, true, kWide>(run, m, county, c, gpm, t.sums);
         else
-          add_run<true>(run, m, last.county, last.fclass, t.sums);
+          add_run<true, false, kWide>(run, m, county, c, gpm, t.sums);
         continue;
       }
     } else {
-      // Two records a step while both are of the run.
-      const unsigned char* r = first + from * kFramed + 1;
-      for (; to + 1 < n && int16_at(r + 2) == pcodes && int16_at(r + kFramed + 2) == pcodes;
-           to += 2, r += 2 * kFramed)
-        faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8)) |
-                  grid_or_speed_fails(int16_at(r + kFramed), int16_at(r + kFramed + 8));
-      for (; to < n && int16_at(r + 2) == pcodes; ++to, r += kFramed)
-        faults |= grid_or_speed_fails(int16_at(r), int16_at(r + 8));
+      unsigned fails = 0;
+      to = from + test_uncounted(first + from * kFramed + 1, n - from, pcodes, fails);
+      faults |= fails;
       // Good uncounted records add 0.0 to TVMT and nothing else.
       if (faults == 0) {
         if constexpr (kObserved) {
@@ -381,6 +609,35 @@ void pass_block(const unsigned char* first, int n, LastCodes& last, const Tables
     for (int i = from; i < to; ++i)
       add_one<kObserved>(vmtrecord::record_from_bytes(first + i * kFramed + 1), last, t);
   }
+}
+
+// The pass without an observer, built for the base instruction set and
+// for AVX2, whose wider vectors take the figure loops and the sums of a run
+// eight floats and four doubles a step: the same operations, so the same
+// bits. Never with FMA, which would round a product and a sum as one.
+using BlockPass = void (*)(const unsigned char*, int, LastCodes&, const Tables&);
+
+void pass_block_base(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+  pass_block<false>(first, n, last, t);
+}
+
+[[gnu::target("avx2")]] void pass_block_avx2(const unsigned char* first, int n, LastCodes& last,
+                                             const Tables& t) {
+  pass_block<false, true>(first, n, last, t);
+}
+
+void pass_block_observed(const unsigned char* first, int n, LastCodes& last, const Tables& t) {
+  pass_block<true>(first, n, last, t);
+}
+
+// Whether this machine takes the AVX2 pass. A build with
+// EMISINV_BASE_PASS (the tests of the base pass) never does.
+bool avx2_pass() {
+#ifdef EMISINV_BASE_PASS
+  return false;
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
 }
 
 // Whether the county total row and the rows of the counted state and of the
@@ -403,15 +660,18 @@ void copy_totals_to_states(Sums& s) {
   }
 }
 
-template <bool kObserved>
-void run_blocks(recio::RecordFile& vmt, const Tables& t) {
+void run_blocks(recio::RecordFile& vmt, const Tables& tables, BlockPass pass_block) {
   static_assert(kFramed == 14 && kBlock <= 255 * 255);
+  FactorsByRow by_row;
+  load_factors_by_row(by_row, tables.factors);
+  Tables t = tables;
+  t.by_row = &by_row;
   LastCodes last;
   while (true) {
     const unsigned char* first = nullptr;
     const std::size_t n = vmt.read_buffered(vmtrecord::kVmtRecordBytes, kBlock, first);
     if (n > 0) {
-      pass_block<kObserved>(first, static_cast<int>(n), last, t);
+      pass_block(first, static_cast<int>(n), last, t);
       continue;
     }
     // A record across the end of the buffer, the first of the file or one
@@ -421,7 +681,7 @@ void run_blocks(recio::RecordFile& vmt, const Tables& t) {
     unsigned char framed[kFramed];
     framed[0] = framed[kFramed - 1] = static_cast<unsigned char>(vmtrecord::kVmtRecordBytes);
     std::memcpy(framed + 1, &record, sizeof record);
-    pass_block<kObserved>(framed, 1, last, t);
+    pass_block(framed, 1, last, t);
   }
   copy_totals_to_states(t.sums);
 }
@@ -446,9 +706,9 @@ void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
   LastCodes last;
   if (totals_agree(sums)) {
     if (observer)
-      run_blocks<true>(vmt, t);
+      run_blocks(vmt, t, pass_block_observed);
     else
-      run_blocks<false>(vmt, t);
+      run_blocks(vmt, t, avx2_pass() ? pass_block_avx2 : pass_block_base);
   } else if (observer) {
     for (VmtRecord record; vmtrecord::read(vmt, record) == recio::Status::ok;)
       add_one<true>(record, last, t);

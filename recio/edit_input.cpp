@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "field_scan.h"
+
 namespace recio {
 namespace {
 
@@ -104,99 +106,6 @@ FieldResult split_real(std::string_view field, int implied, Decimal& out) {
   return FieldResult::ok;
 }
 
-// Few digits and a small power of ten are both exact in Real, so one
-// multiplication or division rounds once, as the full conversion does.
-template <class Real>
-struct ExactReal {
-  static constexpr int kDigits = std::numeric_limits<Real>::digits10;  // 6 or 15
-  static constexpr int kPower = sizeof(Real) == 4 ? 10 : 22;
-  // 10^kDigits: the least number of kDigits + 1 significant digits.
-  static constexpr long long kLimit = [] {
-    long long limit = 1;
-    for (int k = 0; k < kDigits; ++k) limit *= 10;
-    return limit;
-  }();
-  // 10^k as the repeated multiplication gives it: exact for every k here.
-  static constexpr std::array<Real, kPower + 1> kPowers = [] {
-    std::array<Real, kPower + 1> t{};
-    Real power = 1;
-    for (int k = 0; k <= kPower; ++k, power *= 10) t[k] = power;
-    return t;
-  }();
-  static Real of(long long digits, int exponent, bool negative) {
-    const Real power = kPowers[exponent < 0 ? -exponent : exponent];
-    const Real mantissa = static_cast<Real>(digits);
-    const Real result = exponent < 0 ? mantissa / power : mantissa * power;
-    return negative ? -result : result;
-  }
-};
-
-// The usual field in one pass: blanks, an optional sign, then digits and
-// blanks with at most one point, few enough digits to be exact. False for
-// anything else, which the full conversion then decides.
-template <class Real>
-bool read_plain_real(std::string_view field, int implied, Real& value) {
-  std::size_t i = 0;
-  const std::size_t n = field.size();
-  while (i < n && ignored(field[i])) ++i;
-  bool negative = false;
-  if (i < n && (field[i] == '+' || field[i] == '-')) {
-    negative = field[i] == '-';
-    ++i;
-  }
-  long long m = 0;
-  int fraction = 0;
-  bool point = false;
-  for (; i < n; ++i) {
-    const char c = field[i];
-    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-    if (digit <= 9) {
-      // m holds as many digits as are significant so far.
-      m = m * 10 + digit;
-      if (m >= ExactReal<Real>::kLimit) return false;
-      fraction += point;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (!ignored(c)) {
-      return false;
-    }
-  }
-  const int exponent = point ? -fraction : -implied;
-  if (m == 0) {
-    value = negative ? -Real(0) : Real(0);
-    return true;
-  }
-  if (exponent < -ExactReal<Real>::kPower) return false;
-  value = ExactReal<Real>::of(m, exponent, negative);
-  return true;
-}
-
-// The usual integer field: leading blanks, an optional sign, then digits
-// to the end. False for anything else (and for a value out of range),
-// which the full editor then decides.
-bool read_plain_integer(std::string_view f, std::int64_t low, std::int64_t high,
-                        std::int64_t& value) {
-  const std::size_t n = f.size();
-  if (n > 18) return false;  // too many digits to be sure of no overflow
-  std::size_t i = 0;
-  while (i < n && f[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (f[i] == '+' || f[i] == '-')) {
-    negative = f[i] == '-';
-    ++i;
-  }
-  std::int64_t v = 0;
-  for (; i < n; ++i) {
-    const unsigned d = static_cast<unsigned char>(f[i]) - unsigned{'0'};
-    if (d > 9) return false;
-    v = v * 10 + d;
-  }
-  if (negative) v = -v;
-  if (v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
 template <class Real>
 FieldResult to_real(const Decimal& d, Real& value) {
   if (d.count == 0) {
@@ -211,11 +120,12 @@ FieldResult to_real(const Decimal& d, Real& value) {
     value = d.negative ? -Real(0) : Real(0);
     return FieldResult::ok;
   }
-  if (!d.sticky && d.count <= ExactReal<Real>::kDigits && d.exponent >= -ExactReal<Real>::kPower &&
-      d.exponent <= ExactReal<Real>::kPower) {
+  if (!d.sticky && d.count <= detail::ExactReal<Real>::kDigits &&
+      d.exponent >= -detail::ExactReal<Real>::kPower &&
+      d.exponent <= detail::ExactReal<Real>::kPower) {
     long long m = 0;
     for (int k = 0; k < d.count; ++k) m = m * 10 + (d.digits[k] - '0');
-    value = ExactReal<Real>::of(m, static_cast<int>(d.exponent), d.negative);
+    value = detail::ExactReal<Real>::of(m, static_cast<int>(d.exponent), d.negative);
     return FieldResult::ok;
   }
   char text[Decimal::kMaxDigits + 32];
@@ -244,7 +154,8 @@ FieldResult to_real(const Decimal& d, Real& value) {
 
 template <class Real>
 FieldResult read_real_as(std::string_view field, int digits, Real& value) {
-  if (read_plain_real(field, digits, value)) return FieldResult::ok;
+  if (detail::read_plain_real<false>(field.data(), field.size(), digits, value) >= 0)
+    return FieldResult::ok;
   Decimal d;
   const FieldResult split = split_real(field, digits, d);
   if (split != FieldResult::ok) return split;
@@ -255,7 +166,8 @@ FieldResult read_real_as(std::string_view field, int digits, Real& value) {
 
 FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
-  if (read_plain_integer(field, low, high, value)) return FieldResult::ok;
+  if (detail::read_plain_integer<false>(field.data(), field.size(), low, high, value) >= 0)
+    return FieldResult::ok;
   std::size_t i = 0;
   while (i < field.size() && ignored(field[i])) ++i;
   bool negative = false;
@@ -279,6 +191,21 @@ FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t 
   if (too_big || v < low || v > high) return FieldResult::out_of_range;
   value = v;
   return FieldResult::ok;
+}
+
+std::ptrdiff_t detail::scan_integer_by_character(const char* f, std::size_t n, std::int64_t low,
+                                                 std::int64_t high, std::int64_t& value) {
+  return read_plain_integer<true>(f, n, low, high, value);
+}
+
+std::ptrdiff_t detail::scan_real_by_character(const char* f, std::size_t n, int digits,
+                                              float& value) {
+  return read_plain_real<true>(f, n, digits, value);
+}
+
+std::ptrdiff_t detail::scan_real_by_character(const char* f, std::size_t n, int digits,
+                                              double& value) {
+  return read_plain_real<true>(f, n, digits, value);
 }
 
 FieldResult read_real(std::string_view field, int digits, float& value) {

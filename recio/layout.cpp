@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "walker.h"
+
 namespace recio {
 namespace {
 
@@ -194,6 +196,77 @@ RecordLayout::RecordLayout(std::string_view notation) {
       has_field_ = true;
     }
   }
+  plan_input();
+}
+
+namespace {
+
+// Walks the first pass of a layout as a read would, writing down each field
+// edit and the positioning before it.
+class PlanContext {
+ public:
+  PlanContext(const RecordLayout& layout, std::vector<InputStep>& plan)
+      : layout_(layout), plan_(plan) {}
+
+  bool control(const LayoutElement& e) {
+    if (++edits_ > RecordLayout::kMaxPlanEdits) return fail();
+    switch (e.kind) {
+      case Kind::skip:
+        next_.advance += static_cast<std::uint32_t>(e.value);
+        return true;
+      case Kind::tab:
+        next_.advance = static_cast<std::uint32_t>(e.value - 1);
+        next_.tab = true;
+        return true;
+      case Kind::slash:
+        return fail();
+      default:  // scale factors and literals do nothing on input
+        return true;
+    }
+  }
+  // The end of the first pass.
+  bool new_record() {
+    ended_ = true;
+    return false;
+  }
+  bool field(const LayoutElement& e) {
+    if (++edits_ > RecordLayout::kMaxPlanEdits) return fail();
+    next_.element = static_cast<std::uint32_t>(&e - layout_.elements().data());
+    next_.width = e.width;
+    next_.digits = e.digits;
+    next_.kind = e.kind;
+    plan_.push_back(next_);
+    next_ = InputStep{};
+    return true;
+  }
+  bool complete() const { return ended_ && !failed_; }
+
+ private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  const RecordLayout& layout_;
+  std::vector<InputStep>& plan_;
+  InputStep next_;
+  std::size_t edits_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void RecordLayout::plan_input() {
+  if (!has_field_) return;  // nothing to read: the walk decides what the layout does
+  PlanContext ctx(*this, plan_);
+  detail::Walker walker(*this);
+  while (const LayoutElement* e = walker.next_field(ctx)) {
+    if (!ctx.field(*e)) break;
+  }
+  has_plan_ = ctx.complete();
+  if (!has_plan_) plan_.clear();
+  plan_.shrink_to_fit();
 }
 
 }  // namespace recio

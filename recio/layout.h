@@ -38,6 +38,18 @@ struct LayoutElement {
   }
 };
 
+// One field edit of a layout's first pass on input, with the positioning
+// that comes before it folded into one move: a layout without a slash reads
+// its first record through these steps instead of walking the layout.
+struct InputStep {
+  std::uint32_t element = 0;  // the field edit
+  std::uint32_t advance = 0;  // columns moved forward, from the start of the record when `tab`
+  std::int32_t width = 0;     // the field edit's
+  std::int32_t digits = 0;
+  LayoutElement::Kind kind = LayoutElement::Kind::integer;
+  bool tab = false;
+};
+
 class RecordLayout {
  public:
   // Parses `notation`. A malformed layout is a programming error: the
@@ -52,15 +64,25 @@ class RecordLayout {
   // top-level group, or the start.
   std::size_t reversion_point() const { return reversion_; }
   bool has_field_edit() const { return has_field_; }
+  // The field edits up to the end of the layout, when it has no slash and
+  // is short enough to be worked out in advance.
+  bool has_input_plan() const { return has_plan_; }
+  std::span<const InputStep> input_plan() const { return plan_; }
 
   // Deepest group nesting a layout may have.
   static constexpr int kMaxDepth = 16;
+  // Most edits a first pass may visit to be worked out in advance.
+  static constexpr std::size_t kMaxPlanEdits = 1024;
 
  private:
+  void plan_input();
+
   std::vector<LayoutElement> elements_;
+  std::vector<InputStep> plan_;
   std::string literals_;
   std::size_t reversion_ = 0;
   bool has_field_ = false;
+  bool has_plan_ = false;
 };
 
 }  // namespace recio

@@ -30,8 +30,15 @@ const char* kind_name(Kind k) {
 // ---------------------------------------------------------------- reading
 
 Reader::Reader(TextChannel& source, const RecordLayout& layout)
-    : source_(source), layout_(layout), walker_(layout) {
+    : source_(source),
+      layout_(layout),
+      elements_(layout.elements().data()),
+      step_(layout.input_plan().data()),
+      plan_end_(step_ + layout.input_plan().size()),
+      walker_(layout) {
+  if (layout.has_input_plan()) walker_.skip_first_pass();
   status_ = source_.next_record(record_);
+  if (status_ != Status::ok) end_plan();
 }
 
 // An exception (an end hook that throws out of a fatal error) abandons the
@@ -61,7 +68,12 @@ bool Reader::control(const LayoutElement& e) {
   }
 }
 
-const LayoutElement* Reader::field(Kind kind) {
+void Reader::mismatch(Kind kind) {
+  fatal(Error::edit_mismatch, Op::read, source_.name(), kind_name(kind));
+}
+
+// Past the input plan: the walk through the layout decides.
+const LayoutElement* Reader::walk_to_field(Kind kind) {
   if (status_ != Status::ok || finished_) return nullptr;
   const LayoutElement* e = walker_.next_field(*this);
   if (e == nullptr) {
@@ -127,7 +139,7 @@ void Reader::bad_field(Error e, std::string_view f) {
 }
 
 template <class Int>
-void Reader::store_integer(std::string_view f, Int& v, std::int64_t low, std::int64_t high) {
+void Reader::store_integer_as(std::string_view f, Int& v, std::int64_t low, std::int64_t high) {
   std::int64_t value = 0;
   switch (read_integer(f, low, high, value)) {
     case FieldResult::ok:
@@ -135,6 +147,7 @@ void Reader::store_integer(std::string_view f, Int& v, std::int64_t low, std::in
       break;
     case FieldResult::end_of_file:
       status_ = Status::end_of_file;
+      end_plan();
       break;
     case FieldResult::invalid:
       bad_field(Error::bad_integer, f);
@@ -144,12 +157,13 @@ void Reader::store_integer(std::string_view f, Int& v, std::int64_t low, std::in
 }
 
 template <class Real>
-void Reader::store_real(std::string_view f, int digits, Real& v) {
+void Reader::store_real_as(std::string_view f, int digits, Real& v) {
   switch (read_real(f, digits, v)) {
     case FieldResult::ok:
       break;
     case FieldResult::end_of_file:
       status_ = Status::end_of_file;
+      end_plan();
       break;
     case FieldResult::invalid:
       bad_field(Error::bad_real, f);
@@ -158,33 +172,19 @@ void Reader::store_real(std::string_view f, int digits, Real& v) {
   }
 }
 
-Reader& Reader::operator()(std::int16_t& v) {
-  if (const LayoutElement* e = field(Kind::integer)) {
-    store_integer(take(e->width, true), v, -32767, 32767);
-  }
-  return *this;
+void Reader::store_integer(std::string_view f, std::int16_t& v, std::int64_t low,
+                           std::int64_t high) {
+  store_integer_as(f, v, low, high);
 }
 
-Reader& Reader::operator()(std::int32_t& v) {
-  if (const LayoutElement* e = field(Kind::integer)) {
-    store_integer(take(e->width, true), v, -2147483647, 2147483647);
-  }
-  return *this;
+void Reader::store_integer(std::string_view f, std::int32_t& v, std::int64_t low,
+                           std::int64_t high) {
+  store_integer_as(f, v, low, high);
 }
 
-Reader& Reader::operator()(float& v) {
-  if (const LayoutElement* e = field(Kind::real)) {
-    store_real(take(e->width, true), e->digits, v);
-  }
-  return *this;
-}
+void Reader::store_real(std::string_view f, int digits, float& v) { store_real_as(f, digits, v); }
 
-Reader& Reader::operator()(double& v) {
-  if (const LayoutElement* e = field(Kind::real)) {
-    store_real(take(e->width, true), e->digits, v);
-  }
-  return *this;
-}
+void Reader::store_real(std::string_view f, int digits, double& v) { store_real_as(f, digits, v); }
 
 Reader& Reader::operator()(TextWord& v) { return (*this)(std::span<char>(v.chars)); }
 
@@ -199,6 +199,7 @@ Status Reader::finish() {
   if (!finished_) {
     if (status_ == Status::ok) walker_.finish(*this);
     finished_ = true;
+    end_plan();
   }
   return status_;
 }

@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "field_scan.h"
 #include "layout.h"
 #include "status.h"
 #include "text_channel.h"
@@ -39,10 +40,10 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  Reader& operator()(std::int16_t& v);
-  Reader& operator()(std::int32_t& v);
-  Reader& operator()(float& v);
-  Reader& operator()(double& v);
+  Reader& operator()(std::int16_t& v) { return integer(v, 32767); }
+  Reader& operator()(std::int32_t& v) { return integer(v, 2147483647); }
+  Reader& operator()(float& v) { return real(v); }
+  Reader& operator()(double& v) { return real(v); }
   Reader& operator()(TextWord& v);
   Reader& operator()(std::span<char> text);
   template <std::size_t N>
@@ -69,19 +70,97 @@ class Reader {
   friend class detail::Walker;
   bool control(const LayoutElement& e);
   bool new_record();
-  const LayoutElement* field(LayoutElement::Kind kind);
-  std::string_view take(int width, bool numeric);
+
+  // While the first pass lasts, the layout's input plan gives the next
+  // field edit, which must be of `kind`, and the column at its start;
+  // nullptr once the plan is used up or the transfer has ended (either
+  // empties the plan), when the walk through the layout decides.
+  const InputStep* planned(LayoutElement::Kind kind) {
+    if (step_ == plan_end_) return nullptr;
+    const InputStep& s = *step_++;
+    // Positions past the end of the record stop at its end, as X and T do.
+    const std::size_t to = s.tab ? s.advance : column_ + s.advance;
+    column_ = to < record_.size() ? to : record_.size();
+    if (s.kind != kind) mismatch(s.kind);
+    return &s;
+  }
+  const LayoutElement* field(LayoutElement::Kind kind) {
+    if (const InputStep* s = planned(kind)) return elements_ + s->element;
+    return walk_to_field(kind);
+  }
+  const LayoutElement* walk_to_field(LayoutElement::Kind kind);
+  [[noreturn]] void mismatch(LayoutElement::Kind kind);
+  void end_plan() { plan_end_ = step_; }
+
+  // The characters the field at the column may hold: its width, or what
+  // is left of the record.
+  std::size_t room(std::int32_t width) const {
+    const std::size_t left = record_.size() - column_;
+    const std::size_t w = static_cast<std::size_t>(width);
+    return w < left ? w : left;
+  }
+  // The usual numeric field read in one pass; anything else by the full
+  // editors, which also report what is wrong.
   template <class Int>
-  void store_integer(std::string_view f, Int& v, std::int64_t low, std::int64_t high);
+  Reader& integer(Int& v, std::int64_t high) {
+    if (const InputStep* s = planned(LayoutElement::Kind::integer)) {
+      integer_field(s->width, v, high);
+    } else if (const LayoutElement* e = walk_to_field(LayoutElement::Kind::integer)) {
+      integer_field(e->width, v, high);
+    }
+    return *this;
+  }
+  template <class Int>
+  void integer_field(std::int32_t width, Int& v, std::int64_t high) {
+    std::int64_t value = 0;
+    const std::ptrdiff_t used =
+        detail::scan_integer(record_, column_, room(width), -high, high, value);
+    if (used >= 0) {
+      field_start_ = column_;
+      column_ += static_cast<std::size_t>(used);
+      v = static_cast<Int>(value);
+    } else {
+      store_integer(take(width, true), v, -high, high);
+    }
+  }
   template <class Real>
-  void store_real(std::string_view f, int digits, Real& v);
+  Reader& real(Real& v) {
+    if (const InputStep* s = planned(LayoutElement::Kind::real)) {
+      real_field(s->width, s->digits, v);
+    } else if (const LayoutElement* e = walk_to_field(LayoutElement::Kind::real)) {
+      real_field(e->width, e->digits, v);
+    }
+    return *this;
+  }
+  template <class Real>
+  void real_field(std::int32_t width, std::int32_t digits, Real& v) {
+    const std::ptrdiff_t used = detail::scan_real(record_, column_, room(width), digits, v);
+    if (used >= 0) {
+      field_start_ = column_;
+      column_ += static_cast<std::size_t>(used);
+    } else {
+      store_real(take(width, true), digits, v);
+    }
+  }
+  std::string_view take(int width, bool numeric);
+  void store_integer(std::string_view f, std::int16_t& v, std::int64_t low, std::int64_t high);
+  void store_integer(std::string_view f, std::int32_t& v, std::int64_t low, std::int64_t high);
+  void store_real(std::string_view f, int digits, float& v);
+  void store_real(std::string_view f, int digits, double& v);
+  template <class Int>
+  void store_integer_as(std::string_view f, Int& v, std::int64_t low, std::int64_t high);
+  template <class Real>
+  void store_real_as(std::string_view f, int digits, Real& v);
   [[noreturn]] void bad_field(Error e, std::string_view f);
 
   TextChannel& source_;
   const RecordLayout& layout_;
+  const LayoutElement* elements_;
+  const InputStep* step_;  // the input plan's next step, while the first pass lasts
+  const InputStep* plan_end_;
   detail::Walker walker_;
   std::string_view record_;
-  std::size_t column_ = 0;
+  std::size_t column_ = 0;  // never past the end of the record
   std::size_t field_start_ = 0;
   Status status_ = Status::ok;
   bool finished_ = false;

@@ -48,6 +48,14 @@ class Walker {
     }
   }
 
+  // Goes on as if the first pass over the layout had been walked to its end
+  // (the reader took it through the layout's input plan).
+  void skip_first_pass() {
+    pc_ = layout_.elements().size();
+    field_left_ = 0;
+    depth_ = 0;
+  }
+
   // Carries out the control edits up to the next field edit or the end.
   template <class Context>
   void finish(Context& ctx) {

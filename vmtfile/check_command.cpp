@@ -121,6 +121,14 @@ void check_fields(Report& report, std::uint64_t number, const VmtRecord& r, Find
   }
 }
 
+// The same for a record in the reading buffer, kept out of the loop over
+// the usual records.
+[[gnu::noinline]] void check_bytes(Report& report, std::uint64_t number, const unsigned char* data,
+                                   Findings& found) {
+  const VmtRecord r = record_from_bytes(data);
+  if (looked_up_faults(r) != 0) check_fields(report, number, r, found);
+}
+
 void check_record(Report& report, const FrameItem& item, Findings& found) {
   if (item.length != kHeadBytes) {
     ++found.wrong_length;
@@ -131,7 +139,7 @@ void check_record(Report& report, const FrameItem& item, Findings& found) {
     if (item.length < kHeadBytes) return;
   }
   const VmtRecord r = record_from_bytes(item.head);
-  if (looked_up_faults(code_lookup(), r) != 0) check_fields(report, item.number, r, found);
+  if (looked_up_faults(r) != 0) check_fields(report, item.number, r, found);
 }
 
 // The findings and lines for the way the scan ended; the facts for JSON.
@@ -256,18 +264,25 @@ int run_check(const Options& options) {
   Findings found;
   nlohmann::json facts;
   facts["file_mark"] = "present";
-  const CodeLookup& codes = code_lookup();
+  // The class code of the records before, taken apart.
+  std::int16_t last_codes = 0;
+  CodeEntry code = code_entry(last_codes);
   bool first = true;
   for (;;) {
-    const unsigned char* at = nullptr;
-    if (const std::size_t n = scanner.plain_run(at)) {
-      const std::uint64_t first = scanner.records() - n + 1;
-      for (std::size_t i = 0; i < n; ++i) {
-        const VmtRecord r = record_from_bytes(at + i * kPlainBytes + 1);
-        if (looked_up_faults(codes, r) != 0) check_fields(report, first + i, r, found);
-      }
+    const std::uint64_t before = scanner.records();
+    if (scanner.each_plain([&](const unsigned char* data, std::size_t i) {
+          const VmtRecord r = record_from_bytes(data);
+          if (r.pcodes != last_codes) {
+            last_codes = r.pcodes;
+            code = code_entry(r.pcodes);
+          }
+          // The usual record is in range on every count: nothing more.
+          if ((code.faults | cell_entry(r.pgrid).faults) == 0 && !odd_speed(r.psped) &&
+              !odd_hour(r.ph))
+            return;
+          check_bytes(report, before + i + 1, data, found);
+        }) > 0)
       continue;
-    }
     const FrameItem& item = scanner.next();
     if (first) {
       if (item.kind == Frame::empty_file)

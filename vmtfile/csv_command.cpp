@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "code_lookup.h"
 #include "commands.h"
 #include "figures.h"
 #include "vmt_reader.h"
@@ -38,72 +39,121 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// Decimal digits of v.
-int digit_count(std::uint32_t v) {
-  int n = 1;
-  while (v >= 100) {
-    v /= 100;
-    n += 2;
+// One or two digits of v (below 100).
+[[gnu::always_inline]] inline char* put_small(char* p, std::uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
   }
-  return v >= 10 ? n + 1 : n;
+  std::memcpy(p, &kDigitPairs[2 * v], 2);
+  return p + 2;
 }
 
 // Integer hundredths with two places, as put_hundredths() writes them, the
 // digits formed by hand two at a time: VMT and speed are at most 32-bit.
-char* put_stored_hundredths(char* p, std::int32_t hundredths) {
+[[gnu::always_inline]] inline char* put_stored_hundredths(char* p, std::int32_t hundredths) {
   std::uint32_t v = static_cast<std::uint32_t>(hundredths);
   if (hundredths < 0) {
     *p++ = '-';
     v = 0u - v;  // also right for the most negative value
   }
-  std::uint32_t whole = v / 100;
-  char* const point = p + digit_count(whole);
-  point[0] = '.';
-  std::memcpy(point + 1, &kDigitPairs[2 * (v % 100)], 2);
-  char* d = point;
-  while (whole >= 100) {
-    d -= 2;
-    std::memcpy(d, &kDigitPairs[2 * (whole % 100)], 2);
-    whole /= 100;
+  const std::uint32_t whole = v / 100;
+  if (whole < 100) {
+    p = put_small(p, whole);
+  } else if (whole < 10000) {
+    p = put_small(p, whole / 100);
+    std::memcpy(p, &kDigitPairs[2 * (whole % 100)], 2);
+    p += 2;
+  } else {
+    p = std::to_chars(p, p + 10, whole).ptr;
   }
-  if (whole >= 10)
-    std::memcpy(d - 2, &kDigitPairs[2 * whole], 2);
-  else
-    d[-1] = static_cast<char>('0' + whole);
-  return point + 3;
+  *p = '.';
+  std::memcpy(p + 1, &kDigitPairs[2 * (v % 100)], 2);
+  return p + 3;
 }
 
-// The record number as decimal digits, counted up in place.
+// The record number, its digits written two at a time straight into the
+// row (a copy of digits just counted up in memory would wait for them).
 class RowNumber {
  public:
   void step() {
-    int i = kDigits - 1;
-    while (digits_[i] == '9') digits_[i--] = '0';
-    ++digits_[i];
-    if (i < first_) first_ = i;
+    ++n_;
+    if (n_ == next_width_) {
+      ++width_;
+      next_width_ = width_ < 20 ? next_width_ * 10 : 0;
+    }
   }
   char* put(char* p) const {
-    // A fixed-size copy (the row has room); what lies past the number is
-    // written over by the next field.
-    std::memcpy(p, digits_ + first_, kDigits);
-    return p + (kDigits - first_);
+    if (width_ <= 8) {
+      // All eight digits at once, the leading zeros shifted out; the bytes
+      // past the number are written over by the next field.
+      const std::uint64_t digits =
+          eight_digits(static_cast<std::uint32_t>(n_)) >> (8 * (8 - width_));
+      std::memcpy(p, &digits, 8);
+      return p + width_;
+    }
+    std::uint64_t v = n_;
+    char* d = p + width_;
+    while (v >= 100) {
+      d -= 2;
+      std::memcpy(d, &kDigitPairs[2 * (v % 100)], 2);
+      v /= 100;
+    }
+    if (v >= 10)
+      std::memcpy(d - 2, &kDigitPairs[2 * v], 2);
+    else
+      d[-1] = static_cast<char>('0' + v);
+    return p + width_;
   }
 
  private:
-  static constexpr int kDigits = 21;  // room for any 64-bit count
-  char digits_[2 * kDigits] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  int first_ = kDigits - 1;
+  std::uint64_t n_ = 0;
+  int width_ = 1;                  // digits of n_ (from 1)
+  std::uint64_t next_width_ = 10;  // the first number with one digit more; 0 past 10^19
 };
 
+// The text ",east,north" of a grid code, looked up for the codes 0 to
+// 3341 that hold every cell of the grid (and then some).
+struct GridText {
+  char text[7];
+  std::uint8_t length;
+};
+
+constexpr auto kGridTexts = [] {
+  std::array<GridText, kGridCodes> texts{};
+  for (int v = 0; v < kGridCodes; ++v) {
+    GridText& t = texts[static_cast<std::size_t>(v)];
+    std::size_t n = 0;
+    for (const int field : {v / 100, v % 100}) {
+      t.text[n++] = ',';
+      if (field >= 10) t.text[n++] = static_cast<char>('0' + field / 10);
+      t.text[n++] = static_cast<char>('0' + field % 10);
+    }
+    t.length = static_cast<std::uint8_t>(n);
+  }
+  return texts;
+}();
+
 // The fields east to area as text, with the commas around them. A link's
-// records follow one another with the same grid cell and codes, so the
-// text of the last pair is kept and formed again only when they change.
+// records follow one another with the same codes, so the text of the class
+// code is kept and formed again only when it changes; the grid's comes
+// from the table.
 class PlaceText {
  public:
   char* put(char* p, const VmtRecord& r) {
-    if (!known_ || r.pgrid != pgrid_ || r.pcodes != pcodes_) form(r);
-    std::memcpy(p, text_, kCopied);  // fixed size, as for the number
+    if (r.pgrid >= 0 && r.pgrid < kGridCodes) {
+      const GridText& grid = kGridTexts[static_cast<std::size_t>(r.pgrid)];
+      std::memcpy(p, grid.text, sizeof grid.text);  // fixed size, as for the number
+      p += grid.length;
+    } else {
+      const VmtFields f = decode(r);
+      for (const int v : {f.east, f.north}) {
+        *p++ = ',';
+        p = std::to_chars(p, p + 12, v).ptr;
+      }
+    }
+    if (!known_ || r.pcodes != pcodes_) form(r);
+    std::memcpy(p, text_, kCopied);  // fixed size
     return p + length_;
   }
 
@@ -112,26 +162,25 @@ class PlaceText {
     const VmtFields f = decode(r);
     char* const end = text_ + sizeof text_;
     char* p = text_;
-    for (const int v : {f.east, f.north, f.county, f.state, f.fclass, f.area}) {
+    for (const int v : {f.county, f.state, f.fclass, f.area}) {
       *p++ = ',';
       p = put_int(p, end, v);
     }
     *p++ = ',';
     length_ = static_cast<std::size_t>(p - text_);
-    pgrid_ = r.pgrid;
     pcodes_ = r.pcodes;
     known_ = true;
   }
 
-  static constexpr std::size_t kCopied = 96;
-  char text_[kCopied] = {};  // six fields of at most 11 characters and their commas
+  static constexpr std::size_t kCopied = 64;
+  char text_[kCopied] = {};  // four fields of at most 11 characters and their commas
   std::size_t length_ = 0;
-  std::int16_t pgrid_ = 0;
   std::int16_t pcodes_ = 0;
   bool known_ = false;
 };
 
-void put_row(OutputFile& out, const RowNumber& number, PlaceText& place, const VmtRecord& r) {
+[[gnu::always_inline]] inline void put_row(OutputFile& out, const RowNumber& number,
+                                           PlaceText& place, const VmtRecord& r) {
   constexpr std::size_t kRow = 192;  // longest row is well below this
   char* p = out.room(kRow);
   char* const end = p + kRow;
@@ -162,7 +211,7 @@ int run_csv(const Options& options) {
   out.put(kHeader);
   RowNumber number;
   PlaceText place;
-  auto row = [&out, &number, &place](const VmtRecord& record) {
+  auto row = [&out, &number, &place ](const VmtRecord& record) __attribute__((always_inline)) {
     number.step();
     put_row(out, number, place, record);
   };

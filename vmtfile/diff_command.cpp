@@ -3,7 +3,10 @@
 // of B, the change and the change in per cent; as text or as a long CSV
 // table. Exit status 0 when the files hold the same records, 1 when they
 // differ, 2 on trouble.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
 #include "figures.h"
@@ -14,7 +17,7 @@ namespace vmtfile {
 
 namespace {
 
-TravelTables sums[2];
+constinit TravelTables sums[2];
 
 const char* const kClassNames[kClassSlots] = {"all", "freeway", "arterial", "local"};
 
@@ -109,14 +112,14 @@ void each_row(const char* table, Visit&& visit) {
   } else if (t == "cell") {
     for (int e = 1; e <= kEast; ++e)
       for (int n = 1; n <= kNorth; ++n) {
-        const TravelSum& a = sums[0].cell[e][n];
-        const TravelSum& b = sums[1].cell[e][n];
+        const TravelSum& a = sums[0].cell(e, n);
+        const TravelSum& b = sums[1].cell(e, n);
         if (a.records == 0 && b.records == 0) continue;
         visit(Key{table, "", "", "", std::to_string(e), std::to_string(n)}, a, b);
       }
-    if (sums[0].outside_grid.records > 0 || sums[1].outside_grid.records > 0)
-      visit(Key{table, "", "", "", "outside", "outside"}, sums[0].outside_grid,
-            sums[1].outside_grid);
+    if (sums[0].outside_grid().records > 0 || sums[1].outside_grid().records > 0)
+      visit(Key{table, "", "", "", "outside", "outside"}, sums[0].outside_grid(),
+            sums[1].outside_grid());
   } else {
     visit(Key{table, "all", "all", "all", "", ""}, sums[0].all[kAllClasses],
           sums[1].all[kAllClasses]);
@@ -136,6 +139,13 @@ void write_csv(OutputFile& out) {
                 f.change + "," + f.percent + "\r\n");
       }
     });
+}
+
+// Sums that agree in every figure shown (the hours bit for bit) show the
+// same text, which need not be formed to tell.
+bool same_figures(const TravelSum& a, const TravelSum& b) {
+  return a.vmt == b.vmt && a.timed == b.timed &&
+         std::bit_cast<std::uint64_t>(a.hours) == std::bit_cast<std::uint64_t>(b.hours);
 }
 
 void text_line(OutputFile& out, const std::string& key, const std::string& a, const std::string& b,
@@ -163,6 +173,10 @@ void write_text(OutputFile& out, const Options& options, bool same) {
       text_line(out, keys[t], "A", "B", "change", "change %");
       std::uint64_t unchanged = 0;
       each_row(kTables[t], [&](const Key& k, const TravelSum& a, const TravelSum& b) {
+        if (t == 2 && same_figures(a, b)) {
+          ++unchanged;
+          return;
+        }
         const Figures f = figures(q, a, b);
         if (t == 2 && !f.changed) {
           ++unchanged;
@@ -199,34 +213,45 @@ int run_diff(const Options& options) {
   constexpr std::size_t kRun = 4096;
   bool same = true;
   VmtRecord ra, rb;
-  const CodeLookup& codes = code_lookup();
+  CodeCache codes[2];
+  auto add = [&](int file, const VmtRecord& r) __attribute__((always_inline)) {
+    const CodeEntry& code = codes[file].of(r.pcodes);
+    sums[file].add_to_codes(r, code);
+    sums[file].add_to_cells(r, code);
+  };
   // While the files agree, B's sums are A's, the same additions in the
   // same order: they are formed once and copied at the first difference
   // (or at the end).
   auto pair = [&](bool more_a, bool more_b) {
     if (same && (more_a != more_b || !same_record(ra, rb))) {
       sums[1] = sums[0];
+      codes[1] = codes[0];
       same = false;
     }
-    if (more_a) {
-      sums[0].add_to_codes(ra, codes);
-      sums[0].add_to_cells(ra, codes);
-    }
-    if (more_b && !same) {
-      sums[1].add_to_codes(rb, codes);
-      sums[1].add_to_cells(rb, codes);
-    }
+    if (more_a) add(0, ra);
+    if (more_b && !same) add(1, rb);
   };
   for (;;) {
     const unsigned char* at_a = nullptr;
-    const unsigned char* at_b = nullptr;
     const std::size_t na = a.plain_run(at_a, kRun);
-    const std::size_t nb = na > 0 ? b.plain_run(at_b, na) : 0;
-    for (std::size_t i = 0; i < na; ++i) {
+    std::size_t i = 0;
+    if (same && na > 0) {
+      // Bytes of B the same as A's usual records are the same usual records.
+      const unsigned char* room = nullptr;
+      const std::size_t k = std::min(na, b.plain_room(room));
+      if (k > 0 && std::memcmp(at_a, room, k * kPlainBytes) == 0) {
+        b.take_plain(k);
+        sums[0].add_run<true, true>(at_a, k, codes[0]);
+        i = k;
+      }
+    }
+    const unsigned char* at_b = nullptr;
+    const std::size_t nb = i < na ? b.plain_run(at_b, na - i) : 0;
+    for (std::size_t j = 0; i < na; ++i, ++j) {
       ra = record_from_bytes(at_a + i * kPlainBytes + 1);
       // A's run stays valid while B is read on.
       const bool more_b =
-          i < nb ? (rb = record_from_bytes(at_b + i * kPlainBytes + 1), true) : b.next(rb);
+          j < nb ? (rb = record_from_bytes(at_b + j * kPlainBytes + 1), true) : b.next(rb);
       pair(true, more_b);
     }
     if (na > 0) continue;

@@ -4,6 +4,7 @@
 // way the file ends, so that a cut-off or corrupt file can be described.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -72,6 +73,9 @@ struct FrameItem {
 
 class FrameScanner {
  public:
+  // Bytes read at a time: a block the caches hold while it is walked.
+  static constexpr std::size_t kBufferBytes = 1 << 17;
+
   explicit FrameScanner(ByteSource& source) : source_(source) {}
   FrameScanner(const FrameScanner&) = delete;
   FrameScanner& operator=(const FrameScanner&) = delete;
@@ -93,19 +97,50 @@ class FrameScanner {
   std::size_t plain_run(const unsigned char*& at, std::size_t most = SIZE_MAX) {
     if (!started_ || ended_) return 0;
     const unsigned char* const first = buffer_ + next_;
-    const unsigned char* p = first;
-    const unsigned char* const end = buffer_ + length_;
+    const std::size_t whole = std::min(most, (length_ - next_) / kPlainBytes);
     std::size_t n = 0;
-    while (n < most && end - p >= static_cast<std::ptrdiff_t>(kPlainBytes) && p[0] == kHeadBytes &&
-           p[kPlainBytes - 1] == kHeadBytes) {
-      p += kPlainBytes;
+    while (n < whole && first[n * kPlainBytes] == kHeadBytes &&
+           first[n * kPlainBytes + kPlainBytes - 1] == kHeadBytes)
       ++n;
-    }
     at = first;
     next_ += n * kPlainBytes;
     offset_ += n * kPlainBytes;
     records_ += n;
     return n;
+  }
+  // Calls visit(data, i) with the 12 bytes of each usual record that
+  // follows in the buffer, i counting from 0; how many. The framing is tested
+  // in the same step as the record is used, so that a pass over the file
+  // walks each buffer once.
+  template <typename Visit>
+  std::size_t each_plain(Visit&& visit) {
+    if (!started_ || ended_) return 0;
+    const unsigned char* p = buffer_ + next_;
+    const std::size_t whole = (length_ - next_) / kPlainBytes;
+    std::size_t n = 0;
+    while (n < whole && p[0] == kHeadBytes && p[kPlainBytes - 1] == kHeadBytes) {
+      visit(p + 1, n);
+      p += kPlainBytes;
+      ++n;
+    }
+    next_ += n * kPlainBytes;
+    offset_ += n * kPlainBytes;
+    records_ += n;
+    return n;
+  }
+  // The bytes at hand, read in place: the next record's length byte at
+  // `at`, and how many usual records' lengths of bytes follow in the
+  // buffer. A caller that knows the records there to be usual ones takes
+  // them with take_plain().
+  std::size_t plain_room(const unsigned char*& at) const {
+    if (!started_ || ended_) return 0;
+    at = buffer_ + next_;
+    return (length_ - next_) / kPlainBytes;
+  }
+  void take_plain(std::size_t n) {
+    next_ += n * kPlainBytes;
+    offset_ += n * kPlainBytes;
+    records_ += n;
   }
   // Whole records so far.
   std::uint64_t records() const { return records_; }
@@ -134,7 +169,7 @@ class FrameScanner {
   bool started_ = false;
   bool ended_ = false;
   bool failed_ = false;
-  unsigned char buffer_[1 << 16];
+  unsigned char buffer_[kBufferBytes];
 };
 
 // Short wording of an ending, for messages.

@@ -14,9 +14,9 @@ namespace vmtfile {
 
 namespace {
 
-TravelTables sums[2];
+constinit TravelTables sums[2];
 std::uint64_t records[2];  // of each file
-MapGrid grid;
+constinit MapGrid grid;
 
 void set_label(int e, int n, const std::string& text) {
   std::snprintf(grid.label[e][n], sizeof grid.label[e][n], "%s", text.c_str());
@@ -24,12 +24,13 @@ void set_label(int e, int n, const std::string& text) {
 
 // The main county of each cell, from the records of both files.
 void fill_counties(int files) {
-  static TravelTables both;  // only its cell_county part is used
+  static constinit TravelTables both;  // only its cell_county part is used
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
       for (int c = 1; c <= kCounties; ++c) {
-        both.cell_county[e][n][c] = 0;
-        for (int i = 0; i < files; ++i) both.cell_county[e][n][c] += sums[i].cell_county[e][n][c];
+        both.cell_county[c][cell_slot(e, n)] = 0;
+        for (int i = 0; i < files; ++i)
+          both.cell_county[c][cell_slot(e, n)] += sums[i].cell_county[c][cell_slot(e, n)];
       }
       grid.county[e][n] = main_county(both, e, n);
     }
@@ -40,7 +41,7 @@ int fill_grid(Measure what) {
   int drawn = 0;
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
-      const TravelSum& s = sums[0].cell[e][n];
+      const TravelSum& s = sums[0].cell(e, n);
       grid.occupied[e][n] = s.records > 0;
       if (s.vmt <= 0 || (what == Measure::speed && !s.has_speed())) continue;
       grid.drawn[e][n] = true;
@@ -62,8 +63,8 @@ int fill_change(Measure what) {
   int drawn = 0;
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
-      const TravelSum& a = sums[0].cell[e][n];
-      const TravelSum& b = sums[1].cell[e][n];
+      const TravelSum& a = sums[0].cell(e, n);
+      const TravelSum& b = sums[1].cell(e, n);
       grid.occupied[e][n] = a.records > 0 || b.records > 0;
       if (what == Measure::vmt) {
         if (!grid.occupied[e][n]) continue;
@@ -99,13 +100,13 @@ MapText describe_map(const Options& options, int drawn) {
     text.unit = vmt ? "vehicle-miles" : "mph";
     std::uint64_t records = 0;
     for (int e = 1; e <= kEast; ++e)
-      for (int n = 1; n <= kNorth; ++n) records += sums[0].cell[e][n].records;
+      for (int n = 1; n <= kNorth; ++n) records += sums[0].cell(e, n).records;
     text.subtitle =
         std::to_string(drawn) + " cells with travel from " + std::to_string(records) + " records";
   }
   if (!vmt) text.subtitle += "; speed = VMT / vehicle-hours";
   std::uint64_t outside = 0;
-  for (const TravelTables& t : sums) outside += t.outside_grid.records;
+  for (const TravelTables& t : sums) outside += t.outside_grid().records;
   if (outside > 0)
     text.subtitle += "; " + std::to_string(outside) + " records outside the 33 x 41 grid not shown";
   return text;
@@ -121,11 +122,19 @@ int run_map(const Options& options) {
     sums[i].cell_hour = options.hour;
     TravelTables& t = sums[i];
     std::uint64_t& n = records[i];
-    const CodeLookup& codes = code_lookup();
-    if (!in[i].each([&t, &n, &codes](const VmtRecord& r) {
-          t.add_to_cells(r, codes);
-          ++n;
-        }))
+    CodeCache codes;
+    if (!in[i].each_run(
+            [&t, &n, &codes, &options](const unsigned char* at, std::size_t count) {
+              if (options.what == Measure::vmt)
+                t.add_run<false, true, false>(at, count, codes);
+              else
+                t.add_run<false, true>(at, count, codes);
+              n += count;
+            },
+            [&t, &n, &codes](const VmtRecord& r) {
+              t.add_to_cells(r, codes.of(r.pcodes));
+              ++n;
+            }))
       return 1;
     sums[i].finish();
   }

@@ -14,7 +14,7 @@ namespace vmtfile {
 
 namespace {
 
-TravelTables sums;
+constinit TravelTables sums;
 
 const char* const kClassNames[kClassSlots] = {"all", "freeway", "arterial", "local"};
 
@@ -130,8 +130,11 @@ void write_json(OutputFile& out, const std::string& name) {
 int run_summary(const Options& options) {
   VmtReader in;
   if (!in.open(options.input)) return 1;
-  const CodeLookup& codes = code_lookup();
-  if (!in.each([&codes](const VmtRecord& r) { sums.add_to_codes(r, codes); })) return 1;
+  CodeCache codes;
+  if (!in.each_run([&codes](const unsigned char* at,
+                            std::size_t n) { sums.add_run<true, false>(at, n, codes); },
+                   [&codes](const VmtRecord& r) { sums.add_to_codes(r, codes.of(r.pcodes)); }))
+    return 1;
   sums.finish();
   OutputFile out;
   if (!open_output(out, options.output, in)) return 1;

@@ -1,6 +1,7 @@
 #include "svg_map.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -319,16 +320,39 @@ void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
       "stroke=\"#999999\"/>\n",
       kLeft, kTop, f.width(), f.height());
 
+  std::string line;
+  auto add_int = [&line](int v) {
+    char digits[16];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  };
   // North index 1 is the bottom row.
   out.put("<g class=\"cells\">\n");
   for (int e = f.e0; e <= f.e1; ++e)
     for (int n = f.n0; n <= f.n1; ++n) {
       if (!grid.drawn[e][n]) continue;
-      put("<rect class=\"cell\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\">"
-          "<title>E %d, N %d: %s</title></rect>\n",
-          f.x(e), f.y(n), f.cell, f.cell,
-          hex_colour(colour_at(palette, place.place(grid.value[e][n]))).data(), e, n,
-          grid.label[e][n][0] != '\0' ? grid.label[e][n] : number(grid.value[e][n], 2).c_str());
+      // One line for each of up to 1353 cells, formed without a format.
+      line.clear();
+      line += "<rect class=\"cell\" x=\"";
+      add_int(f.x(e));
+      line += "\" y=\"";
+      add_int(f.y(n));
+      line += "\" width=\"";
+      add_int(f.cell);
+      line += "\" height=\"";
+      add_int(f.cell);
+      line += "\" fill=\"";
+      line += hex_colour(colour_at(palette, place.place(grid.value[e][n]))).data();
+      line += "\"><title>E ";
+      add_int(e);
+      line += ", N ";
+      add_int(n);
+      line += ": ";
+      if (grid.label[e][n][0] != '\0')
+        line += grid.label[e][n];
+      else
+        line += number(grid.value[e][n], 2);
+      line += "</title></rect>\n";
+      out.put(line);
     }
   out.put("</g>\n");
 

@@ -24,8 +24,8 @@ int main_county(const TravelTables& t, int east, int north) {
   int best = 0;
   std::int64_t most = 0;
   for (int c = 1; c <= kCounties; ++c)
-    if (t.cell_county[east][north][c] > most) {
-      most = t.cell_county[east][north][c];
+    if (t.cell_county[c][cell_slot(east, north)] > most) {
+      most = t.cell_county[c][cell_slot(east, north)];
       best = c;
     }
   return best;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "code_lookup.h"
+#include "frame_scan.h"
 #include "record_names.h"
 #include "vmt_values.h"
 
@@ -43,10 +44,41 @@ struct TravelSum {
     hours += t.hours;
     ++records;
   }
+  // One record straight from its stored VMT and speed: the same sums as
+  // add(Travel::of(r)) (with no speed, 0.0 added to the hours, a sum that is
+  // never -0.0, leaves them as they are).
+  void add_record(std::int32_t pvmt, std::int16_t psped) {
+    vmt += pvmt;
+    ++records;
+    if (psped > 0) {
+      timed += pvmt;
+      hours += static_cast<double>(pvmt) / static_cast<double>(psped);
+    }
+  }
   bool has_speed() const { return hours != 0.0; }
   // Miles per hour; only when has_speed().
   double speed() const { return static_cast<double>(timed) / 100.0 / hours; }
   std::int64_t vmt_without_speed() const { return vmt - timed; }
+};
+
+// The class code of the record before, taken apart again only when a
+// record's differs (the records of a link share it).
+class CodeCache {
+ public:
+  const CodeEntry& of(std::int16_t pcodes) {
+    if (pcodes != last_) {
+      last_ = pcodes;
+      entry_ = code_entry(pcodes);
+    }
+    return entry_;
+  }
+
+  std::int16_t last() const { return last_; }
+  const CodeEntry& entry() const { return entry_; }
+
+ private:
+  std::int16_t last_ = 0;
+  CodeEntry entry_ = code_entry(0);
 };
 
 inline constexpr int kAllClasses = 0;  // slot 0 of a class row: every class
@@ -58,11 +90,13 @@ inline constexpr int kOtherHour = kHours + 1;
 // and/or once to its cell; finish() then forms the tables.
 struct TravelTables {
   TravelSum fine[kOtherCounty + 1][kOtherClass + 1][kOtherHour + 1];
-  TravelSum cell[kEast + 1][kNorth + 1];  // records of `cell_hour` (0: every hour)
-  TravelSum outside_grid;                 // records of `cell_hour` outside the grid
-  // VMT by cell and county over the whole day, for the county a cell is
-  // mostly in (county 0 unused).
-  std::int64_t cell_county[kEast + 1][kNorth + 1][kCounties + 1];
+  // By cell_slot(): records of `cell_hour` (0: every hour); slot 0 holds
+  // those outside the grid.
+  TravelSum cells[kCellSlots];
+  // VMT by county and cell (cell_slot()) over the whole day, for the county
+  // a cell is mostly in (county 0, kOtherCounty and slot 0, off the grid,
+  // unused); by county first, so that a link's records stay in one row.
+  std::int64_t cell_county[kOtherCounty + 1][kCellSlots] = {};
   int cell_hour = 0;
 
   // Formed by finish():
@@ -71,26 +105,61 @@ struct TravelTables {
   TravelSum all[kClassSlots];                    // every county, by class slot
   TravelSum hour[kOtherHour + 1];                // hours 1-24; kOtherHour the others
 
-  // One record, to the sums by county, class and hour, and to those by
-  // cell; `codes` is code_lookup().
-  void add_to_codes(const VmtRecord& r, const CodeLookup& codes) {
-    const CodeEntry& code = codes.code[CodeLookup::at(r.pcodes)];
-    const int h = r.ph >= 1 && r.ph <= kHours ? r.ph : kOtherHour;
-    fine[code.county][code.fclass][h].add(Travel::of(r));
+  // One record to the sums by county, class and hour, and to those by
+  // cell; `code` is its class code taken apart.
+  void add_to_codes(const VmtRecord& r, const CodeEntry& code) {
+    const int h = odd_hour(r.ph) ? kOtherHour : r.ph;
+    fine[code.county][code.fclass][h].add_record(r.pvmt, r.psped);
   }
-  void add_to_cells(const VmtRecord& r, const CodeLookup& codes) {
-    const int county = codes.code[CodeLookup::at(r.pcodes)].county;
-    const CellEntry& at = codes.grid[CodeLookup::at(r.pgrid)];
-    const Travel t = Travel::of(r);
-    const bool on_grid = at.east != 0;
-    if (on_grid && county <= kCounties) cell_county[at.east][at.north][county] += t.vmt;
-    if (cell_hour != 0 && r.ph != cell_hour) return;
-    if (on_grid)
-      cell[at.east][at.north].add(t);
-    else
-      outside_grid.add(t);
+  void add_to_cells(const VmtRecord& r, const CodeEntry& code) { add_to_cells(r, code, cell_hour); }
+  // The usual records of a run in the reading buffer, `n` of them from the
+  // length byte at `at`, to the sums by code and/or by cell.
+  // Without kCellHours the sums by cell get only their VMT and records, for
+  // a map of VMT, which shows nothing else of them.
+  template <bool kByCode, bool kByCell, bool kCellHours = true>
+  void add_run(const unsigned char* at, std::size_t n, CodeCache& codes) {
+    // Local copies, which the additions to the sums leave in registers.
+    CodeCache cache = codes;
+    const int only_hour = cell_hour;
+    // The sums by hour of the class code's county and class, and the VMT by
+    // cell of its county.
+    std::int16_t row_codes = cache.last();
+    TravelSum* row = fine[cache.entry().county][cache.entry().fclass];
+    std::int64_t* county_row = cell_county[cache.entry().county];
+    for (std::size_t i = 0; i < n; ++i) {
+      const VmtRecord r = record_from_bytes(at + i * kPlainBytes + 1);
+      if (r.pcodes != row_codes) {
+        row_codes = r.pcodes;
+        const CodeEntry& code = cache.of(r.pcodes);
+        row = fine[code.county][code.fclass];
+        county_row = cell_county[code.county];
+      }
+      if constexpr (kByCode) row[odd_hour(r.ph) ? kOtherHour : r.ph].add_record(r.pvmt, r.psped);
+      if constexpr (kByCell) {
+        const int slot = slot_of(r.pgrid);
+        county_row[slot] += r.pvmt;  // off the grid, or outside 1-14, to an unused slot
+        if (only_hour != 0 && r.ph != only_hour) continue;
+        if constexpr (kCellHours) {
+          cells[slot].add_record(r.pvmt, r.psped);
+        } else {
+          cells[slot].vmt += r.pvmt;
+          ++cells[slot].records;
+        }
+      }
+    }
+    codes = cache;
   }
   void finish();
+  const TravelSum& cell(int east, int north) const { return cells[cell_slot(east, north)]; }
+  // Records of `cell_hour` outside the grid.
+  const TravelSum& outside_grid() const { return cells[0]; }
+
+ private:
+  void add_to_cells(const VmtRecord& r, const CodeEntry& code, int only_hour) {
+    const int slot = slot_of(r.pgrid);
+    cell_county[code.county][slot] += r.pvmt;
+    if (only_hour == 0 || r.ph == only_hour) cells[slot].add_record(r.pvmt, r.psped);
+  }
 };
 
 inline void add(TravelSum& to, const TravelSum& s) {

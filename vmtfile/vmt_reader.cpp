@@ -30,7 +30,8 @@ bool VmtReader::open(const std::string& path) {
 }
 
 bool VmtReader::next_framed(VmtRecord& record) {
-  if (failed_) return false;
+  // The ending is told once, however often the reader is asked again.
+  if (failed_ || ended_) return false;
   const FrameItem& item = scanner_.next();
   const std::string& path = path_;
   switch (item.kind) {
@@ -44,15 +45,18 @@ bool VmtReader::next_framed(VmtRecord& record) {
       record = record_from_bytes(item.head);
       return true;
     case Frame::end_mark:
+      ended_ = true;
       if (item.length > 0)
         complain("warning: " + path + ": " + std::to_string(item.length) +
                  " bytes after the end mark ignored");
       return false;
     case Frame::empty_file:
+      ended_ = true;
       return false;
     case Frame::no_end_mark:
     case Frame::cut_in_record:
     case Frame::end_in_record:
+      ended_ = true;
       complain("warning: " + path + ": " + describe(item.kind) +
                "; the run that wrote it did not finish; " + std::to_string(item.number) +
                " whole records read");

@@ -37,14 +37,37 @@ class VmtReader {
   template <typename Visit>
   bool each(Visit&& visit) {
     for (;;) {
-      const unsigned char* at = nullptr;
-      const std::size_t n = scanner_.plain_run(at);
-      for (std::size_t i = 0; i < n; ++i) visit(record_from_bytes(at + i * kPlainBytes + 1));
-      if (n > 0) continue;
+      if (scanner_.each_plain([&visit](const unsigned char* data, std::size_t) {
+            visit(record_from_bytes(data));
+          }) > 0)
+        continue;
       VmtRecord record;
       if (!next_framed(record)) return !failed_;
       visit(record);
     }
+  }
+  // Calls run(at, n) with each run of usual records in the buffer (see
+  // plain_run()) and one(record) with every other record, in order; false
+  // after a failure, as each().
+  template <typename Run, typename One>
+  bool each_run(Run&& run, One&& one) {
+    for (;;) {
+      const unsigned char* at = nullptr;
+      if (const std::size_t n = scanner_.plain_run(at)) {
+        run(at, n);
+        continue;
+      }
+      VmtRecord record;
+      if (!next_framed(record)) return !failed_;
+      one(record);
+    }
+  }
+  // Calls visit(data, i) for each usual record that follows in the buffer
+  // (see FrameScanner::each_plain); how many. 0 when the next record is any
+  // other: next() reads it.
+  template <typename Visit>
+  std::size_t each_plain(Visit&& visit) {
+    return failed_ ? 0 : scanner_.each_plain(visit);
   }
   // Up to `most` usual records straight from the buffer (see
   // FrameScanner::plain_run): how many, the first's length byte at `at`;
@@ -53,6 +76,12 @@ class VmtReader {
   std::size_t plain_run(const unsigned char*& at, std::size_t most) {
     return failed_ ? 0 : scanner_.plain_run(at, most);
   }
+  // The bytes at hand and the taking of known usual records from them (see
+  // FrameScanner::plain_room()).
+  std::size_t plain_room(const unsigned char*& at) const {
+    return failed_ ? 0 : scanner_.plain_room(at);
+  }
+  void take_plain(std::size_t n) { scanner_.take_plain(n); }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return file_.identity(); }
@@ -64,6 +93,7 @@ class VmtReader {
   InputFile file_;
   FrameScanner scanner_{file_};
   bool failed_ = false;
+  bool ended_ = false;  // the ending read and told
 };
 
 // A byte as 0x and two hex digits.

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "memory_channel.h"
+#include "recio/field_scan.h"
 #include "recio/transfer.h"
 
 namespace recio {
@@ -105,6 +110,137 @@ TEST(ReadReal, RoundsOnceToTheNearestSingle) {
   EXPECT_EQ(v, 16777216.0f);
   ASSERT_EQ(read_real("16777217.000000001", 0, v), FieldResult::ok);
   EXPECT_EQ(v, 16777218.0f);
+}
+
+// The one-pass reading of a field in its record against the general
+// editors given the field as a read cuts it: at its width, the end of the
+// record and the first comma. The record sits in a heap block of its own
+// size, so that a read past its end is caught by the address sanitizer.
+class ScanCheck {
+ public:
+  void check(const std::string& text, std::size_t column, std::size_t width, int digits) {
+    std::unique_ptr<char[]> block(new char[text.size() + 1]);
+    std::memcpy(block.get(), text.data(), text.size());
+    const std::string_view record(block.get(), text.size());
+    column = std::min(column, record.size());
+    const std::size_t room = std::min(width, record.size() - column);
+    std::string_view f = record.substr(column, room);
+    std::size_t taken = f.size();
+    if (const std::size_t comma = f.find(','); comma != std::string_view::npos) {
+      f = f.substr(0, comma);
+      taken = comma + 1;
+    }
+    const std::string where = '"' + text + "\" column " + std::to_string(column) + " width " +
+                              std::to_string(width) + " digits " + std::to_string(digits);
+    for (const std::int64_t high : {std::int64_t{32767}, std::int64_t{2147483647}}) {
+      std::int64_t expected = 0, got = -99;
+      const FieldResult r = read_integer(f, -high, high, expected);
+      const std::ptrdiff_t used = detail::scan_integer(record, column, room, -high, high, got);
+      if (used >= 0) {
+        ++fast_;
+        ASSERT_EQ(r, FieldResult::ok) << where;
+        ASSERT_EQ(got, expected) << where;
+        ASSERT_EQ(static_cast<std::size_t>(used), taken) << where;
+      } else {
+        ASSERT_EQ(got, -99) << where;  // left alone
+      }
+    }
+    real<float, std::uint32_t>(record, column, room, f, taken, digits, where);
+    real<double, std::uint64_t>(record, column, room, f, taken, digits, where);
+  }
+  long fast() const { return fast_; }
+
+ private:
+  template <class Real, class Bits>
+  void real(std::string_view record, std::size_t column, std::size_t room, std::string_view f,
+            std::size_t taken, int digits, const std::string& where) {
+    Real expected = 0, got = -99;
+    const FieldResult r = read_real(f, digits, expected);
+    const std::ptrdiff_t used = detail::scan_real(record, column, room, digits, got);
+    if (used >= 0) {
+      ++fast_;
+      ASSERT_EQ(r, FieldResult::ok) << where;
+      ASSERT_EQ(std::bit_cast<Bits>(got), std::bit_cast<Bits>(expected)) << where;
+      ASSERT_EQ(static_cast<std::size_t>(used), taken) << where;
+    } else {
+      ASSERT_EQ(got, Real(-99)) << where;
+    }
+  }
+
+  long fast_ = 0;
+};
+
+TEST(ScanField, AgreesWithTheFullEditors) {
+  ScanCheck check;
+  const struct {
+    const char* record;
+    std::size_t column, width;
+    int digits;
+  } cases[] = {
+      {"129161291740116 5500       1 242 40000 25960", 10, 1, 0},
+      {"129161291740116 5500       1 242 40000 25960", 11, 4, 2},
+      {"129161291740116 5500       1 242 40000 25960", 38, 6, 0},
+      {"N    1      25364      67991", 1, 5, 0},
+      {"N    1      25364      67991", 7, 10, 0},
+      {"  -", 0, 3, 0},
+      {"       -", 0, 8, 2},
+      {"  12,34", 0, 7, 1},
+      {"-1234567", 0, 8, 0},
+      {"  -1234567", 0, 10, 0},
+      {"  12345678", 0, 10, 0},
+      {"1 2345678", 0, 9, 0},
+      {"99999999999999999", 0, 17, 0},
+      {"123", 1, 5, 0},
+      {"", 0, 5, 0},
+      {"\t12", 0, 3, 0},
+      {"   5", 0, 4, 12},
+      {"   0", 0, 4, 30},
+  };
+  for (const auto& c : cases) check.check(c.record, c.column, c.width, c.digits);
+
+  std::mt19937_64 random(20261221);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string others = "-+.,\tEdx\x1A";
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    std::size_t column = 0, width = 0;
+    if (round % 2 == 0) {
+      // A right-justified number in a field of its own, among other columns.
+      const int before = pick(12);
+      for (int i = 0; i < before; ++i) text += static_cast<char>('0' + pick(10));
+      width = 1 + static_cast<std::size_t>(pick(16));
+      std::string number;
+      const int count = pick(11);
+      for (int i = 0; i < count; ++i) number += static_cast<char>('0' + pick(10));
+      if (pick(3) == 0)
+        number.insert(static_cast<std::size_t>(pick(static_cast<int>(number.size()) + 1)), 1, '.');
+      if (pick(4) == 0) number.insert(0, 1, pick(2) == 0 ? '-' : '+');
+      if (pick(8) == 0 && !number.empty())
+        number[static_cast<std::size_t>(pick(static_cast<int>(number.size())))] =
+            others[static_cast<std::size_t>(pick(static_cast<int>(others.size())))];
+      if (number.size() > width) number.erase(0, number.size() - width);
+      column = text.size();
+      text += std::string(width - number.size(), ' ') + number;
+      const int after = pick(3) == 0 ? 0 : pick(12);
+      for (int i = 0; i < after; ++i) text += static_cast<char>('0' + pick(10));
+      if (pick(6) == 0)
+        text.resize(column + static_cast<std::size_t>(pick(static_cast<int>(width))));
+    } else {
+      const int size = pick(26);
+      for (int i = 0; i < size; ++i) {
+        const int kind = pick(10);
+        text += kind < 3 ? ' '
+                : kind < 8
+                    ? static_cast<char>('0' + pick(10))
+                    : others[static_cast<std::size_t>(pick(static_cast<int>(others.size())))];
+      }
+      column = static_cast<std::size_t>(pick(size + 2));
+      width = 1 + static_cast<std::size_t>(pick(20));
+    }
+    check.check(text, column, width, pick(4) == 0 ? pick(14) : pick(4));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(check.fast(), 400000);  // most fields take the one pass
 }
 
 TEST(ReadText, Justification) {

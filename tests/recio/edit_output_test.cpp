@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "memory_channel.h"
@@ -23,6 +25,53 @@ struct FCase {
   int width, digits, scale, max_digits;
   const char* expected;
 };
+
+// The short way of the F edit against the full one, on values of every
+// magnitude the listings and reports print and on those that sit on or
+// next to a rounding boundary: halves at each decimal place, nines that
+// carry into a new digit, the neighbours of each.
+TEST(FEdit, ShortWayAgreesWithTheFullEditor) {
+  std::mt19937_64 random(1221);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  char fast[24], full[24];
+  long compared = 0;
+  auto compare = [&](double v, int w, int d, int k, int m) {
+    edit_real(fast, w, d, k, v, m);
+    detail::edit_real_in_full(full, w, d, k, v, m);
+    ++compared;
+    return std::memcmp(fast, full, static_cast<std::size_t>(w)) == 0;
+  };
+  for (int round = 0; round < 1000000; ++round) {
+    const int w = 1 + pick(20), d = pick(w < 12 ? w : 12), k = pick(4) == 0 ? pick(9) - 4 : 0;
+    const int m = pick(2) == 0 ? 7 : 16;
+    double v = 0;
+    switch (pick(4)) {
+      case 0:  // any magnitude
+        v = unit(random) * std::pow(10.0, pick(41) - 20);
+        break;
+      case 1:  // a single-precision item
+        v = static_cast<float>(unit(random) * std::pow(10.0, pick(17) - 8));
+        break;
+      case 2: {  // a half at some decimal place, or nines, and the neighbours
+        const double place = std::pow(10.0, pick(13) - 6);
+        v = (static_cast<double>(random() % 100000) + (pick(2) == 0 ? 0.5 : 0.9999999)) * place;
+        for (int step = pick(5) - 2; step < 0; ++step) v = std::nextafter(v, 0.0);
+        for (int step = pick(5) - 2; step > 0; --step) v = std::nextafter(v, 1e300);
+        break;
+      }
+      default:  // VMT sums and the like: whole or tenths
+        v = static_cast<double>(random() % 100000000) / (pick(2) == 0 ? 1 : 10);
+        break;
+    }
+    if (pick(3) == 0) v = -v;
+    ASSERT_TRUE(compare(v, w, d, k, m))
+        << "value " << std::hexfloat << v << std::defaultfloat << " F" << w << "." << d << " " << k
+        << "P digits " << m << ": \"" << std::string(fast, static_cast<std::size_t>(w))
+        << "\" against \"" << std::string(full, static_cast<std::size_t>(w)) << "\"";
+  }
+  EXPECT_EQ(compared, 1000000);
+}
 
 TEST(FEdit, PrintsTheDocumentedFigures) {
   const FCase cases[] = {

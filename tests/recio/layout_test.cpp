@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace recio {
 namespace {
 
@@ -39,6 +41,40 @@ TEST(Layout, ParsesTheSystemsNotation) {
   const RecordLayout nested("2(I2,3(F4.1,1X)),I3");
   EXPECT_EQ(nested.reversion_point(), 0u);
   EXPECT_EQ(nested.elements()[6].kind, Kind::group_close);
+}
+
+// The first pass worked out for reading: each field edit with the move
+// before it, "T" for one counted from the start of the record.
+TEST(Layout, InputPlanFoldsThePositioningBeforeEachField) {
+  const struct {
+    const char* layout;
+    const char* plan;  // nullptr: no plan, the walk decides
+  } cases[] = {
+      {"2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0", "0 0 0 0 1 6 0 0 0 0"},
+      {"A1,I5,T7,2(1X,F10.0)", "0 0 T7 1"},
+      {"10X,I4,9X,F10.0,6X,F10.0,6X,F10.0", "10 9 6 6"},
+      {"20A4,T1,I1,1X,I1", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 T0 1"},
+      {"1X,-3P,F10.1,'x',T3,2X,I2,3X", "1 T4"},
+      {"I5,/,I5", nullptr},
+      {"I5,2(/)", nullptr},
+      {"'text only'", nullptr},
+      {"1000(1000(I1))", nullptr},  // too long to work out
+  };
+  for (const auto& c : cases) {
+    const RecordLayout layout(c.layout);
+    if (c.plan == nullptr) {
+      EXPECT_FALSE(layout.has_input_plan()) << c.layout;
+      continue;
+    }
+    ASSERT_TRUE(layout.has_input_plan()) << c.layout;
+    std::string plan;
+    for (const InputStep& s : layout.input_plan()) {
+      if (!plan.empty()) plan += ' ';
+      plan += (s.tab ? "T" : "") + std::to_string(s.advance);
+      EXPECT_TRUE(layout.elements()[s.element].is_field()) << c.layout;
+    }
+    EXPECT_EQ(plan, c.plan) << c.layout;
+  }
 }
 
 TEST(Layout, MalformedLayoutsEndTheProgram) {

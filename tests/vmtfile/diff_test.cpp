@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -55,6 +56,28 @@ TEST(Diff, SameRecordsWhateverTheFraming) {
                         Case{"odd.vmt", "changed.vmt", 1}, Case{"changed.vmt", "plain.vmt", 1}}) {
     const auto r = s.run(kVmtfile, {"diff", c.a, c.b, "--format", "csv"});
     EXPECT_EQ(r.status, c.status) << c.a << " " << c.b << ": " << r.err;
+  }
+}
+
+// A file cut off by a killed run is told once, however many records the
+// other file holds past the cut, whichever side it is on.
+TEST(Diff, CutFileWarnedOnce) {
+  std::vector<vmtrecord::VmtRecord> records;
+  for (int i = 0; i < 20000; ++i)
+    records.push_back({static_cast<std::int16_t>(101 + i % 33 * 100 + i % 41), 2211, i, 3000,
+                       static_cast<std::int16_t>(1 + i % 24)});
+  const std::string plain = test_support::vmt_file(records);
+  Scratch s;
+  s.write("plain.vmt", plain);
+  s.write("cut.vmt", plain.substr(0, 1 + 14 * 12000 + 5));
+  for (const auto& [a, b] :
+       {std::pair{"plain.vmt", "cut.vmt"}, std::pair{"cut.vmt", "plain.vmt"}}) {
+    const auto r = s.run(kVmtfile, {"diff", a, b, "--format", "csv"});
+    EXPECT_EQ(r.status, 1) << a << " " << b << ": " << r.err;
+    EXPECT_EQ(r.err,
+              "vmtfile: warning: cut.vmt: the file is cut off inside a record; the run that wrote "
+              "it did not finish; 12000 whole records read\n")
+        << a << " " << b;
   }
 }
 

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "test_records.h"
 #include "vmtfile/code_lookup.h"
@@ -143,7 +146,6 @@ namespace {
 // The looked-up codes and faults agree with decode() and emisinv's tests
 // for every value of each field, with the other fields in and out of range.
 TEST(CodeLookup, AgreesWithDecodeForEveryValue) {
-  const vmtfile::CodeLookup& codes = vmtfile::code_lookup();
   const vmtfile_test::Rec bases[] = {{101, 2211, 100, 3000, 1},
                                      {3342, 15531, 0, 250, 25},
                                      {1917, 10211, 5, 299, 0},
@@ -156,20 +158,41 @@ TEST(CodeLookup, AgreesWithDecodeForEveryValue) {
         vmtfile_test::Rec r = base;
         (field == 0 ? r.pgrid : field == 1 ? r.pcodes : field == 2 ? r.psped : r.ph) = value;
         const vmtrecord::VmtFields f = vmtrecord::decode(r);
-        ASSERT_EQ(vmtfile::looked_up_faults(codes, r), vmtfile::range_faults(f))
+        ASSERT_EQ(vmtfile::looked_up_faults(r), vmtfile::range_faults(f))
             << r.pgrid << " " << r.pcodes << " " << r.pvmt << " " << r.psped << " " << r.ph;
-        const vmtfile::CodeEntry& c = codes.code[vmtfile::CodeLookup::at(r.pcodes)];
+        const vmtfile::CodeEntry c = vmtfile::code_entry(r.pcodes);
         const bool county_ok = f.county >= 1 && f.county <= vmtfile::kCounties;
         const bool class_ok = f.fclass >= 1 && f.fclass <= vmtfile::kClasses;
         ASSERT_EQ(c.county, county_ok ? f.county : vmtfile::kOtherCounty) << r.pcodes;
         ASSERT_EQ(c.fclass, class_ok ? f.fclass : vmtfile::kOtherClass) << r.pcodes;
-        const vmtfile::CellEntry& g = codes.grid[vmtfile::CodeLookup::at(r.pgrid)];
+        const vmtfile::CellEntry g = vmtfile::cell_entry(r.pgrid);
         const bool on_grid =
             f.east >= 1 && f.east <= vmtfile::kEast && f.north >= 1 && f.north <= vmtfile::kNorth;
         ASSERT_EQ(g.east, on_grid ? f.east : 0) << r.pgrid;
         ASSERT_EQ(g.north, on_grid ? f.north : 0) << r.pgrid;
+        ASSERT_EQ(g.slot, on_grid ? vmtfile::cell_slot(f.east, f.north) : 0) << r.pgrid;
+        ASSERT_EQ(vmtfile::odd_speed(r.psped), f.speed > 55.0f || f.speed < 3.0f) << r.psped;
       }
     }
+}
+
+// The word of digits against the library's conversion: every value below
+// 10^5 (every digit in every place), then a spread up to 10^8 - 1.
+TEST(Figures, EightDigitsAsPrinted) {
+  auto check = [](std::uint32_t v) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%08u", v);
+    const std::uint64_t word = vmtfile::eight_digits(v);
+    char got[8];
+    std::memcpy(got, &word, 8);
+    ASSERT_EQ(std::string(got, 8), std::string(want, 8)) << v;
+  };
+  for (std::uint32_t v = 0; v < 100000; ++v) check(v);
+  for (std::uint32_t v = 100000; v < 100000000; v += 9973) check(v);
+  for (std::uint32_t p = 10; p <= 100000000; p *= 10) {
+    check(p - 1);
+    if (p < 100000000) check(p);
+  }
 }
 
 }  // namespace
