@@ -90,19 +90,40 @@ char* put_short(char* p, std::uint64_t v) {
   return p + 8 - leading;
 }
 
-char* put_unsigned(char* p, std::uint64_t v) {
-  constexpr std::uint64_t k8 = 100000000;
-  // Most of the row's numbers have one or two digits.
+void put_pair(char* p, unsigned v) { std::memcpy(p, kPairs + 2 * v, 2); }
+
+// v below 10^4, from the table of pairs: the row's numbers are mostly short,
+// and a pair is found in fewer dependent steps than the eight digits.
+char* put_small(char* p, unsigned v) {
   if (v < 10) {
     *p = static_cast<char>('0' + v);
     return p + 1;
   }
   if (v < 100) {
-    p[0] = kPairs[2 * v];
-    p[1] = kPairs[2 * v + 1];
+    put_pair(p, v);
     return p + 2;
   }
-  if (v < k8) return put_short(p, v);
+  const unsigned high = v / 100;
+  if (high < 10) {
+    *p = static_cast<char>('0' + high);
+    put_pair(p + 1, v % 100);
+    return p + 3;
+  }
+  put_pair(p, high);
+  put_pair(p + 2, v % 100);
+  return p + 4;
+}
+
+char* put_unsigned(char* p, std::uint64_t v) {
+  constexpr std::uint64_t k8 = 100000000;
+  if (v < 10000) return put_small(p, static_cast<unsigned>(v));
+  if (v < k8) {
+    const auto low = static_cast<unsigned>(v % 10000);
+    p = put_small(p, static_cast<unsigned>(v / 10000));
+    put_pair(p, low / 100);
+    put_pair(p + 2, low % 100);
+    return p + 4;
+  }
   if (v < k8 * k8) {
     p = put_short(p, v / k8);
   } else {
@@ -117,10 +138,8 @@ char* put_unsigned(char* p, std::uint64_t v) {
 // Hundredths with two places.
 char* put_unsigned_hundredths(char* p, std::uint64_t v) {
   p = put_unsigned(p, v / 100);
-  const unsigned pair = static_cast<unsigned>(v % 100);
   p[0] = '.';
-  p[1] = kPairs[2 * pair];
-  p[2] = kPairs[2 * pair + 1];
+  put_pair(p + 1, static_cast<unsigned>(v % 100));
   return p + 3;
 }
 
