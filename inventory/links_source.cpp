@@ -1,6 +1,10 @@
 #include "inventory/links_source.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <memory>
+#include <new>
 
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
@@ -122,7 +126,37 @@ class RowCollector final : public netinv::LinkObserver {
   netinv::HourTotals hours_;
 };
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t whole_huge_pages(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
 }  // namespace
+
+void* take_row_memory(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  // A mapping on a huge page's boundary: a larger one, trimmed.
+  const std::size_t size = whole_huge_pages(bytes);
+  void* const raw =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  if (const std::size_t after = start + kHugePage - aligned; after > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + size), after);
+  void* const memory = reinterpret_cast<void*>(aligned);
+  ::madvise(memory, size, MADV_HUGEPAGE);  // a hint; ordinary pages when refused
+  return memory;
+}
+
+void give_back_row_memory(void* memory, std::size_t bytes) {
+  if (bytes < kHugePage)
+    ::operator delete(memory);
+  else
+    ::munmap(memory, whole_huge_pages(bytes));
+}
 
 void collect_links(std::string_view cards, LinkCollection& out) {
   // Static, as netinv holds it (zero pages until the phases touch them):

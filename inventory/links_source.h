@@ -4,6 +4,7 @@
 // discards it and the VMT records to a record file nobody keeps.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +13,28 @@
 
 namespace inventory {
 
+// Memory for the rows, some megabytes at the table's limits: taken in huge
+// pages where the system gives them (a few page faults instead of one per
+// 4 KiB), in ordinary ones otherwise.
+void* take_row_memory(std::size_t bytes);
+void give_back_row_memory(void* memory, std::size_t bytes);
+
+template <class T>
+struct RowAllocator {
+  using value_type = T;
+  RowAllocator() = default;
+  template <class U>
+  RowAllocator(const RowAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(take_row_memory(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { give_back_row_memory(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const RowAllocator<U>&) const {
+    return true;
+  }
+};
+
 struct LinkCollection {
-  std::vector<LinkRow> rows;  // one per link record, in file order
+  std::vector<LinkRow, RowAllocator<LinkRow>> rows;  // one per link record, in file order
   TravelCells travel;
 };
 
