@@ -1,12 +1,19 @@
 // Micro-benchmarks of the two pure routines of the link pass: GRIDAL, which
 // splits a link over the 5-km grid, and SPDEST, the hourly speed estimate,
-// also for a link's whole day in one call.
+// also for a link's whole day in one call; and the reading of the control
+// cards' node cards and link records.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include "netinv/gridal.h"
+#include "netinv/network.h"
 #include "netinv/spdest.h"
+#include "recio/files.h"
 
 namespace {
 
@@ -90,5 +97,40 @@ void BM_speeds_on_day(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 24);
 }
 BENCHMARK(BM_speeds_on_day)->Arg(0)->Arg(1);
+
+// A control-card file of 2000 node cards and 10000 link records, varied as
+// a network's are, read from its first record to its last.
+void BM_read_network(benchmark::State& state) {
+  const std::string name = "/tmp/netinv_bench_cards." + std::to_string(::getpid());
+  {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    std::fprintf(f, "BENCH\r\n");
+    for (unsigned n = 1; n <= 2000; ++n)
+      std::fprintf(f, "N%5u %10u %10u\r\n", n, 40000 + next(90000), 400000 + next(90000));
+    std::fprintf(f, "END OF NODES\r\n");
+    for (int k = 0; k < 10000; ++k)
+      std::fprintf(f, "%5u%5u%1u%4u %4u      %2u%2u%2u%6u%6u\r\n", 1 + next(2000), 1 + next(2000),
+                   1 + next(4), next(3000), 2500 + 1000 * next(4), 1 + next(6), 1 + next(4),
+                   1 + next(90), 1000 * next(90), next(999999));
+    std::fclose(f);
+  }
+  auto network = std::make_unique<netinv::Network>();
+  auto& listing = *recio::open_text("/dev/null", recio::OpenMode::existing);
+  for (auto _ : state) {
+    auto& cards = *recio::open_text(name, recio::OpenMode::existing);
+    network->link_count = 0;
+    netinv::read_network(cards, listing, *network, nullptr);
+    recio::close(cards);
+    benchmark::DoNotOptimize(network->link_count);
+  }
+  std::remove(name.c_str());
+  state.SetItemsProcessed(state.iterations() * 12000);
+}
+BENCHMARK(BM_read_network);
 
 }  // namespace

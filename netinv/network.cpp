@@ -28,6 +28,68 @@ const RecordLayout kTooManyLinks("' More than 42000 links in the control-card fi
 
 constexpr recio::TextWord kNodeMark = recio::TextWord::of("N");
 
+using Kind = recio::LayoutElement::Kind;
+
+// Where the fields of the node cards and the link records stand. Most
+// records hold plain numbers right-justified there and are read in one
+// go; any other record is read field by field, which reports what is
+// wrong with it.
+constexpr recio::FixedField kNodeFields[] = {{0, 1, 0, Kind::text},
+                                             {1, 5, 0, Kind::integer},
+                                             {7, 10, 0, Kind::real},
+                                             {18, 10, 0, Kind::real}};
+constexpr std::size_t kNodeCardEnd = 28;
+constexpr recio::FixedField kLinkFields[] = {{0, 5, 0, Kind::integer},  {5, 5, 0, Kind::integer},
+                                             {10, 1, 0, Kind::integer}, {11, 4, 2, Kind::real},
+                                             {16, 4, 2, Kind::real},    {26, 2, 0, Kind::integer},
+                                             {28, 2, 0, Kind::integer}, {30, 2, 0, Kind::integer},
+                                             {32, 6, 0, Kind::real},    {38, 6, 0, Kind::real}};
+constexpr std::size_t kLinkRecordEnd = 44;
+
+// Inline, so that the columns and widths fold into the masks.
+template <class Int>
+RECIO_FIELD_INLINE bool fixed(std::string_view record, std::size_t column, std::size_t width,
+                              Int& v) {
+  constexpr std::int64_t high = sizeof(Int) == 2 ? 32767 : 2147483647;
+  std::int64_t value = 0;
+  if (!recio::detail::read_fixed_integer(record, column, width, -high, high, value)) return false;
+  v = static_cast<Int>(value);
+  return true;
+}
+
+RECIO_FIELD_INLINE bool fixed(std::string_view record, std::size_t column, std::size_t width,
+                              int digits, float& v) {
+  return recio::detail::read_fixed_real(record, column, width, digits, v);
+}
+
+// The number and the coordinates of a node card in one go.
+bool read_node_fields(std::string_view r, std::int32_t& node, float& x, float& y) {
+  static const bool planned = recio::plan_is(kNodeCard, kNodeFields);
+  std::int32_t n = 0;
+  float nx = 0, ny = 0;
+  if (!planned || r.size() < kNodeCardEnd || !fixed(r, 1, 5, n) || !fixed(r, 7, 10, 0, nx) ||
+      !fixed(r, 18, 10, 0, ny))
+    return false;
+  node = n;
+  x = nx;
+  y = ny;
+  return true;
+}
+
+// A link record's fields in one go.
+bool read_link_fields(std::string_view r, Link& link) {
+  static const bool planned = recio::plan_is(kLinkRecord, kLinkFields);
+  Link l;
+  if (!planned || r.size() < kLinkRecordEnd || !fixed(r, 0, 5, l.anode) ||
+      !fixed(r, 5, 5, l.bnode) || !fixed(r, 10, 1, l.area) || !fixed(r, 11, 4, 2, l.distance) ||
+      !fixed(r, 16, 4, 2, l.speed_field) || !fixed(r, 26, 2, l.facility) ||
+      !fixed(r, 28, 2, l.lanes) || !fixed(r, 30, 2, l.zone) || !fixed(r, 32, 6, 0, l.capacity) ||
+      !fixed(r, 38, 6, 0, l.volume))
+    return false;
+  link = l;
+  return true;
+}
+
 // Reads the next record, looking only at its column 1.
 Status peek(recio::TextFile& cards, bool& node_card, int& line) {
   recio::TextWord first;
@@ -65,7 +127,11 @@ bool read_node_cards(recio::TextFile& cards, recio::TextChannel& listing, Networ
     }
     std::int32_t node = 0;
     float x = 0, y = 0;
-    in(node)(x)(y);
+    if (read_node_fields(in.record(), node, x, y)) {
+      in.take_planned_fields();
+    } else {
+      in(node)(x)(y);
+    }
     in.finish();
     if (node < 1 || node > kMaxNodes) {
       recio::write(listing, kBadNodeNumber, node);
@@ -80,8 +146,15 @@ bool read_node_cards(recio::TextFile& cards, recio::TextChannel& listing, Networ
 // Stage 3: every following record is a link record.
 void read_links(recio::TextFile& cards, Network& network, int line, LinkObserver* observer) {
   Link in;
-  while (recio::read(cards, kLinkRecord, in.anode, in.bnode, in.area, in.distance, in.speed_field,
-                     in.facility, in.lanes, in.zone, in.capacity, in.volume) == Status::ok) {
+  for (;;) {
+    recio::Reader record(cards, kLinkRecord);
+    if (record.status() == Status::ok && read_link_fields(record.record(), in)) {
+      record.take_planned_fields();
+    } else {
+      record(in.anode)(in.bnode)(in.area)(in.distance)(in.speed_field)(in.facility)(in.lanes)(
+          in.zone)(in.capacity)(in.volume);
+    }
+    if (record.finish() != Status::ok) break;
     ++line;
     const Link as_read = in;
     if (in.facility == 7 || in.facility == 9) {

@@ -203,19 +203,42 @@ std::ptrdiff_t scan_integer_by_character(const char* f, std::size_t n, std::int6
 std::ptrdiff_t scan_real_by_character(const char* f, std::size_t n, int digits, float& value);
 std::ptrdiff_t scan_real_by_character(const char* f, std::size_t n, int digits, double& value);
 
+// Iw right-justified at `column` of `record`, `room` characters, in one
+// pass; false for any other field, and for a value out of range. With the
+// column and the width constant, the masks fold away.
+RECIO_FIELD_INLINE bool read_fixed_integer(std::string_view record, std::size_t column,
+                                           std::size_t room, std::int64_t low, std::int64_t high,
+                                           std::int64_t& value) {
+  RightJustified r;
+  if (!read_right_justified(record, column, room, r)) return false;
+  const std::int64_t v =
+      r.negative ? -static_cast<std::int64_t>(r.digits) : static_cast<std::int64_t>(r.digits);
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+// Fw.d the same way.
+template <class Real>
+RECIO_FIELD_INLINE bool read_fixed_real(std::string_view record, std::size_t column,
+                                        std::size_t room, int digits, Real& value) {
+  RightJustified r;
+  if (!read_right_justified(record, column, room, r) || r.digits >= ExactReal<Real>::kLimit ||
+      digits > ExactReal<Real>::kPower)
+    return false;
+  value = r.digits == 0
+              ? (r.negative ? -Real(0) : Real(0))
+              : ExactReal<Real>::of(static_cast<long long>(r.digits), -digits, r.negative);
+  return true;
+}
+
 // Iw at `column` of `record`, at most `room` characters (the width, or
 // what is left of the record), a comma ending the field early.
 RECIO_FIELD_INLINE std::ptrdiff_t scan_integer(std::string_view record, std::size_t column,
                                                std::size_t room, std::int64_t low,
                                                std::int64_t high, std::int64_t& value) {
-  RightJustified r;
-  if (read_right_justified(record, column, room, r)) {
-    const std::int64_t v =
-        r.negative ? -static_cast<std::int64_t>(r.digits) : static_cast<std::int64_t>(r.digits);
-    if (v < low || v > high) return -1;
-    value = v;
+  if (read_fixed_integer(record, column, room, low, high, value))
     return static_cast<std::ptrdiff_t>(room);
-  }
   return scan_integer_by_character(record.data() + column, room, low, high, value);
 }
 
@@ -223,14 +246,8 @@ RECIO_FIELD_INLINE std::ptrdiff_t scan_integer(std::string_view record, std::siz
 template <class Real>
 RECIO_FIELD_INLINE std::ptrdiff_t scan_real(std::string_view record, std::size_t column,
                                             std::size_t room, int digits, Real& value) {
-  RightJustified r;
-  if (read_right_justified(record, column, room, r) && r.digits < ExactReal<Real>::kLimit &&
-      digits <= ExactReal<Real>::kPower) {
-    value = r.digits == 0
-                ? (r.negative ? -Real(0) : Real(0))
-                : ExactReal<Real>::of(static_cast<long long>(r.digits), -digits, r.negative);
+  if (read_fixed_real(record, column, room, digits, value))
     return static_cast<std::ptrdiff_t>(room);
-  }
   return scan_real_by_character(record.data() + column, room, digits, value);
 }
 

@@ -204,6 +204,22 @@ Status Reader::finish() {
   return status_;
 }
 
+bool plan_is(const RecordLayout& layout, std::span<const FixedField> fields) {
+  const std::span<const InputStep> plan = layout.input_plan();
+  if (!layout.has_input_plan() || plan.size() != fields.size()) return false;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const InputStep& s = plan[i];
+    const FixedField& f = fields[i];
+    column = s.tab ? s.advance : column + s.advance;
+    if (column != f.column || s.width != f.width || s.kind != f.kind ||
+        (s.kind == Kind::real && s.digits != f.digits))
+      return false;
+    column += static_cast<std::size_t>(s.width);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- writing
 
 Writer::Writer(TextChannel& destination, const RecordLayout& layout)

@@ -66,6 +66,12 @@ class Reader {
   Status finish();
   Status status() const { return status_; }
 
+  // For a caller that reads the plan's fields at their fixed columns
+  // itself (see plan_is): the record read, and the end of the plan, whose
+  // fields the caller has taken from the record.
+  std::string_view record() const { return record_; }
+  void take_planned_fields() { end_plan(); }
+
  private:
   friend class detail::Walker;
   bool control(const LayoutElement& e);
@@ -225,6 +231,20 @@ class Writer {
   bool finished_ = false;
   char record_[kMaxRecord];
 };
+
+// A field edit at a fixed column of every record long enough.
+struct FixedField {
+  std::uint32_t column = 0;
+  std::int32_t width = 0;
+  std::int32_t digits = 0;
+  LayoutElement::Kind kind = LayoutElement::Kind::integer;
+};
+
+// Whether the layout's input plan is `fields`, edit for edit and column
+// for column when every field takes its whole width: then a record at
+// least as long as the last field's end holds each field where `fields`
+// says.
+bool plan_is(const RecordLayout& layout, std::span<const FixedField> fields);
 
 template <class... Items>
 Status read(TextChannel& source, const RecordLayout& layout, Items&&... items) {
