@@ -147,14 +147,16 @@ bool read_node_cards(recio::TextFile& cards, recio::TextChannel& listing, Networ
 void read_links(recio::TextFile& cards, Network& network, int line, LinkObserver* observer) {
   Link in;
   for (;;) {
-    recio::Reader record(cards, kLinkRecord);
-    if (record.status() == Status::ok && read_link_fields(record.record(), in)) {
-      record.take_planned_fields();
-    } else {
-      record(in.anode)(in.bnode)(in.area)(in.distance)(in.speed_field)(in.facility)(in.lanes)(
+    // A record of plain numbers needs no transfer; any other is read by
+    // one, which reports what is wrong with it.
+    std::string_view record;
+    if (cards.next_record(record) != Status::ok) break;
+    if (!read_link_fields(record, in)) {
+      recio::Reader fields(cards, kLinkRecord, record);
+      fields(in.anode)(in.bnode)(in.area)(in.distance)(in.speed_field)(in.facility)(in.lanes)(
           in.zone)(in.capacity)(in.volume);
+      if (fields.finish() != Status::ok) break;
     }
-    if (record.finish() != Status::ok) break;
     ++line;
     const Link as_read = in;
     if (in.facility == 7 || in.facility == 9) {

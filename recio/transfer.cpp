@@ -41,6 +41,17 @@ Reader::Reader(TextChannel& source, const RecordLayout& layout)
   if (status_ != Status::ok) end_plan();
 }
 
+Reader::Reader(TextChannel& source, const RecordLayout& layout, std::string_view record)
+    : source_(source),
+      layout_(layout),
+      elements_(layout.elements().data()),
+      step_(layout.input_plan().data()),
+      plan_end_(step_ + layout.input_plan().size()),
+      walker_(layout),
+      record_(record) {
+  if (layout.has_input_plan()) walker_.skip_first_pass();
+}
+
 // An exception (an end hook that throws out of a fatal error) abandons the
 // transfer; a read that met the end of the file has nothing left to do.
 Reader::~Reader() {

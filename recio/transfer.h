@@ -34,6 +34,9 @@ class Reader {
   // Starts the transfer: reads the first record.
   Reader(TextChannel& source, const RecordLayout& layout);
   Reader(TextChannel&, const RecordLayout&&) = delete;  // the layout must outlive the transfer
+  // Starts the transfer on `record`, the record just read from `source`
+  // (by a caller that looked at it first).
+  Reader(TextChannel& source, const RecordLayout& layout, std::string_view record);
   // A transfer ends only through finish(); leaving one unfinished (other
   // than by the end of the file or an exception) is a fault of the caller.
   ~Reader();

@@ -92,5 +92,20 @@ TEST(Network, CardsOfEveryShapeReadAsTheirLayoutsSay) {
   EXPECT_EQ(network->links[1].speed_field, 2.66f);
 }
 
+// A link record that is no number where one is due ends the run naming
+// the record of the file and its columns, the fast reads notwithstanding.
+TEST(Network, ABadLinkFieldNamesItsRecordAndColumns) {
+  Scratch s;
+  s.write("TRNPLN.IN",
+          "header\nN    1          1          1\nseparator\n"
+          "    1    21 100  100       1 1 1  1800 12000\n"
+          "    1    21 100  100       1 1 1  18x0 12000\n");
+  auto network = std::make_unique<Network>();
+  auto& file = *recio::open_text(s.path("TRNPLN.IN"), recio::OpenMode::existing);
+  auto& listing = *recio::open_text(s.path("LIST"), recio::OpenMode::new_file);
+  EXPECT_EXIT(read_network(file, listing, *network, nullptr), ::testing::ExitedWithCode(1),
+              "record 5, columns 33-38: \"  18x0\"");
+}
+
 }  // namespace
 }  // namespace netinv::testing

@@ -76,6 +76,25 @@ TEST(Transfer, FixedFieldsMatchTheLayoutsPlanExactly) {
   EXPECT_FALSE(plan_is(RecordLayout("I2,/,I2"), two));
 }
 
+// A transfer may start on a record its caller has already read; the next
+// transfer reads on from the one after it.
+TEST(Transfer, ATransferStartsOnARecordAlreadyRead) {
+  MemoryChannel in({"  12 3.5", "   7"});
+  std::string_view record;
+  ASSERT_EQ(in.next_record(record), Status::ok);
+  const RecordLayout layout("I4,F4.1");
+  std::int32_t i = 0;
+  float f = 0;
+  Reader first(in, layout, record);
+  first(i)(f);
+  EXPECT_EQ(first.finish(), Status::ok);
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(f, 3.5f);
+  EXPECT_EQ(read(in, RecordLayout("I4"), i), Status::ok);
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(read(in, RecordLayout("I4"), i), Status::end_of_file);
+}
+
 // A transfer ends when the caller says so, never in a destructor.
 TEST(Transfer, AnUnfinishedWriteWritesNothing) {
   MemoryChannel out;
