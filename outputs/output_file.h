@@ -94,7 +94,7 @@ class OutputFile {
     if (used_ == sizeof buffer_) drain();
     buffer_[used_++] = c;
   }
-  // Room for `n` more bytes (at most 256); fill them, then commit().
+  // Room for `n` more bytes (at most the buffer's 64 KiB); fill them, then commit().
   char* room(std::size_t n) {
     if (sizeof buffer_ - used_ < n) drain();
     return buffer_ + used_;
