@@ -1,6 +1,7 @@
 // Micro-benchmarks of the record I/O library: the F edit, formatted reads
 // of link records (one over and over, and a varied set), and the VMT record
-// written to and read from a record file.
+// written to and read from a record file, one by one and in blocks taken
+// from the read buffer.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -188,5 +189,43 @@ void BM_read_vmt_record(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 14);
 }
 BENCHMARK(BM_read_vmt_record);
+
+// The whole file read as emisinv reads the VMT file: blocks of up to 1024
+// records out of the buffer, read() for the records between.
+void BM_read_buffered_vmt_records(benchmark::State& state) {
+  constexpr int kRecords = 1 << 16;
+  const std::string name = scratch_name("buffered");
+  {
+    recio::RecordFile& out = *recio::open_records(name, recio::OpenMode::new_file);
+    for (int i = 0; i < kRecords; ++i) {
+      vmtrecord::write(
+          out, vmtrecord::VmtRecord{1917, 5125, i, 2346, static_cast<std::int16_t>(i % 24 + 1)});
+    }
+    recio::close(out);
+  }
+  for (auto _ : state) {
+    recio::RecordFile& in = *recio::open_records(name, recio::OpenMode::existing);
+    std::size_t records = 0;
+    while (true) {
+      const unsigned char* first = nullptr;
+      const std::size_t n = in.read_buffered(vmtrecord::kVmtRecordBytes, 1024, first);
+      if (n > 0) {
+        benchmark::DoNotOptimize(first);
+        records += n;
+        continue;
+      }
+      vmtrecord::VmtRecord r;
+      if (vmtrecord::read(in, r) != recio::Status::ok) break;
+      benchmark::DoNotOptimize(r);
+      ++records;
+    }
+    if (records != kRecords) state.SkipWithError("records lost");
+    recio::close(in);
+  }
+  std::remove(name.c_str());
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetBytesProcessed(state.iterations() * kRecords * 14);
+}
+BENCHMARK(BM_read_buffered_vmt_records);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "record_file.h"
 
 #include <fcntl.h>
+#include <immintrin.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -10,6 +12,48 @@
 #include "raw_io.h"
 
 namespace recio {
+namespace {
+
+// Records of 12 data bytes (the VMT file's), 14 bytes framed: their frames
+// fall at the same places every 16 records, seven vectors of 32 bytes.
+constexpr std::size_t kGroupData = 12;
+constexpr std::size_t kGroupRecords = 16;
+constexpr std::size_t kGroupBytes = kGroupRecords * (kGroupData + 2);
+
+alignas(32) constexpr std::array<unsigned char, kGroupBytes> kGroupFrames = [] {
+  std::array<unsigned char, kGroupBytes> frames{};
+  for (std::size_t i = 0; i < kGroupBytes; ++i) {
+    const std::size_t in_record = i % (kGroupData + 2);
+    frames[i] = in_record == 0 || in_record == kGroupData + 1 ? 0xFF : 0;
+  }
+  return frames;
+}();
+
+// How many of the `groups` groups of 16 records at `at` have every frame
+// byte equal to 12.
+[[gnu::target("avx2")]] std::size_t good_groups_avx2(const unsigned char* at, std::size_t groups) {
+  __m256i frames[7];
+  for (int i = 0; i < 7; ++i)
+    frames[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kGroupFrames.data() + 32 * i));
+  const __m256i length = _mm256_set1_epi8(static_cast<char>(kGroupData));
+  std::size_t g = 0;
+  for (; g < groups; ++g, at += kGroupBytes) {
+    __m256i bad = _mm256_setzero_si256();
+    for (int i = 0; i < 7; ++i) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
+      bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_cmpeq_epi8(v, length), frames[i]));
+    }
+    if (!_mm256_testz_si256(bad, bad)) break;
+  }
+  return g;
+}
+
+bool frames_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+}  // namespace
 
 bool RecordFile::prepare(std::string_view name) {
   name_.assign(name);
@@ -164,6 +208,14 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
   };
   const auto good = static_cast<std::uint16_t>(m * 0x0101u);
   std::size_t k = 0;
+  if (m == kGroupData && whole >= kGroupRecords && frames_avx2()) {
+    k = kGroupRecords * good_groups_avx2(at, whole / kGroupRecords);
+    if (k == whole || at[k * size] != m) {
+      first = at;
+      next_ += k * size;
+      return k;
+    }
+  }
   for (; k + 8 < whole; k += 8) {
     unsigned bad = 0;
     for (std::size_t j = 0; j < 8; ++j) bad |= pair_at(k + j) ^ good;

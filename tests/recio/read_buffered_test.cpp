@@ -116,6 +116,40 @@ TEST_F(ReadBuffered, RecordWithAWrongTrailingByteIsLeftToRead) {
   close(in);
 }
 
+// The frames are tested many records at a time: a bad frame anywhere among
+// them, either byte, stops the records taken exactly before its record, and
+// `most` still bounds them.
+TEST_F(ReadBuffered, BadFrameAtEachPlaceStopsJustBeforeIt) {
+  constexpr int kRecords = 80;
+  RecordFile& out = *open_records(path("clean"), OpenMode::new_file);
+  for (int i = 0; i < kRecords; ++i) vmtrecord::write(out, numbered(i));
+  close(out);
+  std::ifstream clean(path("clean"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(clean)), {});
+  for (int bad = 1; bad < kRecords - 1; ++bad) {
+    for (const bool trailing : {false, true}) {
+      for (const std::size_t most : {1000u, 15u, 16u, 17u, 33u}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "record " << bad << (trailing ? " trailing" : " leading") << " most "
+                     << most);
+        std::string changed = bytes;
+        changed[1 + bad * (kSize + 2) + (trailing ? kSize + 1 : 0)] = 13;
+        std::ofstream(path("bad"), std::ios::binary | std::ios::trunc) << changed;
+        RecordFile& in = *open_records(path("bad"), OpenMode::existing);
+        VmtRecord r;
+        ASSERT_EQ(vmtrecord::read(in, r), Status::ok);
+        const unsigned char* first = nullptr;
+        const std::size_t n = in.read_buffered(kSize, most, first);
+        ASSERT_EQ(n, std::min<std::size_t>(most, bad - 1));
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_EQ(vmtrecord::record_from_bytes(first + i * (kSize + 2) + 1).pgrid,
+                    static_cast<int>(i) + 1);
+        close(in);
+      }
+    }
+  }
+}
+
 // Records put straight into the write buffer: the file mark comes first
 // when they open the file, the buffer is written out to make room, and they
 // lie among write()'s records in the order of the calls.
