@@ -256,16 +256,63 @@ struct Fields8 {
 constexpr int kLowestGridCode = 100 + 1;
 constexpr int kHighestGridCode = 100 * kGridEast + kGridNorth;
 
+// The tests of the uncounted records below, sixteen a step with AVX2:
+// records 0-7 in the low halves of the vectors, 8-15 in the high halves,
+// taken apart as fields8 does. Stops before the first sixteen not all of
+// the run or not followed by one more record; returns the records tested
+// and sets `bad` when one of them fails a test.
+using UShort16 = std::uint16_t __attribute__((vector_size(32)));
+using Short16 = std::int16_t __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] inline int test_uncounted16(const unsigned char* r, int most,
+                                                    std::uint16_t code, bool& bad) {
+  Short16 fails{};
+  int k = 0;
+  for (; k + 17 <= most; k += 16, r += 16 * kFramed) {
+    __m256i a[8];
+    for (int i = 0; i < 8; ++i)
+      a[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r + (i + 8) * kFramed),
+                                 reinterpret_cast<const __m128i*>(r + i * kFramed));
+    __m256i head[4], tail[4];
+    for (int i = 0; i < 4; ++i) {
+      head[i] = _mm256_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
+      tail[i] = _mm256_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
+    }
+    const __m256i h03 = _mm256_unpacklo_epi32(head[0], head[1]);
+    const __m256i h47 = _mm256_unpacklo_epi32(head[2], head[3]);
+    const __m256i t03 = _mm256_unpacklo_epi32(tail[0], tail[1]);
+    const __m256i t47 = _mm256_unpacklo_epi32(tail[2], tail[3]);
+    const __m256i other = _mm256_xor_si256(_mm256_unpackhi_epi64(h03, h47),
+                                           _mm256_set1_epi16(static_cast<short>(code)));
+    if (!_mm256_testz_si256(other, other)) break;
+    const auto pgrid = reinterpret_cast<UShort16>(_mm256_unpacklo_epi64(h03, h47));
+    const auto psped = reinterpret_cast<Short16>(_mm256_unpacklo_epi64(t03, t47));
+    const UShort16 north = pgrid - pgrid / 100 * 100;
+    fails |= (pgrid - kLowestGridCode > kHighestGridCode - kLowestGridCode) |
+             (north - 1 > kGridNorth - 1) | (psped > kHighPsped);
+  }
+  const auto f = reinterpret_cast<__m256i>(fails);
+  bad = !_mm256_testz_si256(f, f);
+  return k;
+}
+
 // The tests of a run of uncounted records from `r` on, at most `most`
 // records: those on the grid code and the speed limit, which hold for every
-// record. Eight records a step, then four, then one. Returns the records of
-// the run; `fails` is 1 when one of them fails a test.
+// record. Sixteen records a step with AVX2, eight, then four, then one.
+// Returns the records of the run; `fails` is 1 when one of them fails a
+// test.
+template <bool kWide>
 [[gnu::always_inline]] inline int test_uncounted(const unsigned char* r, int most,
                                                  std::int16_t pcodes, unsigned& fails) {
   const auto code = static_cast<std::uint16_t>(pcodes);
   unsigned outside = 0;
   int fastest = kHighPsped;
   int k = 0;
+  bool bad16 = false;
+  if constexpr (kWide) {
+    k = test_uncounted16(r, most, code, bad16);
+    r += k * kFramed;
+  }
   const auto test = [&](const unsigned char* at) {
     outside |= kOutsideGrid[uint16_at(at)];
     fastest = std::max(fastest, int{int16_at(at + 8)});
@@ -278,10 +325,13 @@ constexpr int kHighestGridCode = 100 * kGridEast + kGridNorth;
     fields8(r, f);
     if (any(f.pcodes != code)) break;
     const UShort8 north = f.pgrid - f.pgrid / 100 * 100;
-    bad |= (f.pgrid - kLowestGridCode > kHighestGridCode - kLowestGridCode) |
-           (north - 1 > kGridNorth - 1) | (reinterpret_cast<Short8>(f.psped) > kHighPsped);
+    constexpr std::uint16_t lowest = kLowestGridCode, span = kHighestGridCode - kLowestGridCode,
+                            top_north = kGridNorth - 1;
+    constexpr std::int16_t high = kHighPsped;
+    bad |= (f.pgrid - lowest > span) | (north - std::uint16_t{1} > top_north) |
+           (reinterpret_cast<Short8>(f.psped) > high);
   }
-  outside = static_cast<unsigned>(any(bad));
+  outside = static_cast<unsigned>(any(bad) || bad16);
   for (; k + 4 <= most; k += 4, r += 4 * kFramed) {
     if (((uint16_at(r + 2) ^ code) | (uint16_at(r + kFramed + 2) ^ code) |
          (uint16_at(r + 2 * kFramed + 2) ^ code) | (uint16_at(r + 3 * kFramed + 2) ^ code)) != 0)
@@ -592,7 +642,7 @@ template <bool kObserved, bool kWide = false>
       }
     } else {
       unsigned fails = 0;
-      to = from + test_uncounted(first + from * kFramed + 1, n - from, pcodes, fails);
+      to = from + test_uncounted<kWide>(first + from * kFramed + 1, n - from, pcodes, fails);
       faults |= fails;
       // Good uncounted records add 0.0 to TVMT and nothing else.
       if (faults == 0) {

@@ -266,31 +266,34 @@ TEST_F(BlockPass, SumsThatDoNotStartAtZeroAreStillAddedToExactly) {
 }
 
 TEST_F(BlockPass, BadRecordAtEachPlaceOfARunIsFoundAsRecordByRecord) {
-  // Runs of 21 records, counted and not, each with one bad field at one
-  // place: the pass takes runs eight and four records a step, then one.
+  // Runs of 21 and 41 records, counted and not, each with one bad field at
+  // one place: the pass takes runs sixteen (uncounted, with AVX2), eight
+  // and four records a step, then one.
   // The bad fields and the lines each gives in a counted and in an
   // uncounted run.
   struct Bad {
     std::int16_t pgrid, psped;
     int counted_lines, uncounted_lines;
   };
-  const Bad bad[] = {{100, 4000, 1, 1},  {142, 4000, 1, 1},  {3342, 4000, 1, 1},
-                     {3441, 4000, 1, 1}, {-101, 4000, 2, 2}, {-32768, 4000, 2, 2},
-                     {0, 4000, 2, 2},    {709, 5501, 1, 1},  {709, 299, 1, 0}};
+  const Bad bad[] = {{100, 4000, 1, 1},    {142, 4000, 1, 1},  {3342, 4000, 1, 1},
+                     {3441, 4000, 1, 1},   {1200, 4000, 1, 1}, {-101, 4000, 2, 2},
+                     {-32768, 4000, 2, 2}, {0, 4000, 2, 2},    {709, 5501, 1, 1},
+                     {709, 299, 1, 0}};
   std::vector<VmtRecord> records;
   long lines_expected = 0;
   for (const bool counted : {true, false})
     for (const Bad& b : bad)
-      for (int place = 0; place < 21; ++place) {
-        const std::int16_t pcodes = counted ? codes(7, 2, 2) : codes(3, 1, 1);
-        for (int i = 0; i < 21; ++i) {
-          VmtRecord r{static_cast<std::int16_t>(1203 + i % 3), pcodes, 1000 + 7 * i, 3300, 9};
-          if (i == place) r.pgrid = b.pgrid, r.psped = b.psped;
-          records.push_back(r);
+      for (const int length : {21, 41})
+        for (int place = 0; place < length; ++place) {
+          const std::int16_t pcodes = counted ? codes(7, 2, 2) : codes(3, 1, 1);
+          for (int i = 0; i < length; ++i) {
+            VmtRecord r{static_cast<std::int16_t>(1203 + i % 3), pcodes, 1000 + 7 * i, 3300, 9};
+            if (i == place) r.pgrid = b.pgrid, r.psped = b.psped;
+            records.push_back(r);
+          }
+          for (int i = 0; i < 5; ++i) records.push_back({2222, codes(8, 2, 3), 5000, 4500, 9});
+          lines_expected += counted ? b.counted_lines : b.uncounted_lines;
         }
-        for (int i = 0; i < 5; ++i) records.push_back({2222, codes(8, 2, 3), 5000, 4500, 9});
-        lines_expected += counted ? b.counted_lines : b.uncounted_lines;
-      }
   pass(records);
   expect_same_sums();
   const std::string lines = file_lines.written();
