@@ -533,25 +533,23 @@ template <bool kOneCell, bool kMayBeNone, bool kWide>
   float* const grid_kg = &s.grid_kg[0][0][0];
   constexpr int kVmtRow = kTotalSlot + 1, kKgRow = kPollutants + 1;
   const int cell0 = r.cell[0];
-  float cell_vmt = 0.0f, cell_vmt_total = 0.0f, cell_hours = 0.0f, cell_hours_total = 0.0f;
+  // The one cell's VMT and hours of the class and total slots, side by
+  // side as the figures are.
+  Float4 cell_travel{};
   const UInt4 slots{c == 1 ? ~0u : 0u, c == 2 ? ~0u : 0u, c == 3 ? ~0u : 0u, ~0u};
   Float4 cell_kg{};
   if constexpr (kOneCell) {
-    cell_vmt = grid_vmt[cell0 * kVmtRow + c];
-    cell_vmt_total = grid_vmt[cell0 * kVmtRow + kTotalSlot];
-    cell_hours = grid_hours[cell0 * kVmtRow + c];
-    cell_hours_total = grid_hours[cell0 * kVmtRow + kTotalSlot];
+    cell_travel = Float4{grid_vmt[cell0 * kVmtRow + c], grid_vmt[cell0 * kVmtRow + kTotalSlot],
+                         grid_hours[cell0 * kVmtRow + c], grid_hours[cell0 * kVmtRow + kTotalSlot]};
     cell_kg = load4(grid_kg + cell0 * kKgRow);
   }
   for (int i = 0; i < m; ++i) {
     const float v = r.v[i], h = r.hours[i];
     const Float4 fig_kg = record_kg<kMayBeNone>(r, i, gpm);
+    const Float4 fig_travel{v, v, h, h};
     tvmt = tvmt + v;
     if constexpr (kOneCell) {
-      cell_vmt += v;
-      cell_vmt_total += v;
-      cell_hours += h;
-      cell_hours_total += h;
+      cell_travel += fig_travel;
       cell_kg += fig_kg;
     } else {
       // Slots 1-4 of the cell's VMT and hours: the class slot and the total
@@ -569,7 +567,7 @@ template <bool kOneCell, bool kMayBeNone, bool kWide>
       store(cell_kg_row, load4(cell_kg_row) + fig_kg);
     }
     Double4 travel_fig, kg_fig;
-    to_double<kWide>(travel_fig, Float4{v, v, h, h});
+    to_double<kWide>(travel_fig, fig_travel);
     to_double<kWide>(kg_fig, fig_kg);
     for (int k = 0; k < 2; ++k) {
       travel[k] += travel_fig;
@@ -577,10 +575,10 @@ template <bool kOneCell, bool kMayBeNone, bool kWide>
     }
   }
   if constexpr (kOneCell) {
-    grid_vmt[cell0 * kVmtRow + c] = cell_vmt;
-    grid_vmt[cell0 * kVmtRow + kTotalSlot] = cell_vmt_total;
-    grid_hours[cell0 * kVmtRow + c] = cell_hours;
-    grid_hours[cell0 * kVmtRow + kTotalSlot] = cell_hours_total;
+    grid_vmt[cell0 * kVmtRow + c] = cell_travel[0];
+    grid_vmt[cell0 * kVmtRow + kTotalSlot] = cell_travel[1];
+    grid_hours[cell0 * kVmtRow + c] = cell_travel[2];
+    grid_hours[cell0 * kVmtRow + kTotalSlot] = cell_travel[3];
     for (int p = 1; p <= kPollutants; ++p) grid_kg[cell0 * kKgRow + p] = cell_kg[p];
   }
   s.tvmt = tvmt;
