@@ -72,8 +72,8 @@ BENCHMARK(BM_edit_real_scaled_F10_1);
 
 const recio::RecordLayout kLinkRecord("2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0");
 
-void BM_read_link_record(benchmark::State& state) {
-  RepeatChannel cards(" 1234 43211042 0 3500       3 2 7  1800 12345");
+// Link records read from `cards` for as long as the benchmark runs.
+void read_link_records(benchmark::State& state, recio::TextChannel& cards) {
   std::int16_t anode = 0, bnode = 0, area = 0, facility = 0, lanes = 0, zone = 0;
   float distance = 0, speed = 0, capacity = 0, volume = 0;
   for (auto _ : state) {
@@ -83,6 +83,11 @@ void BM_read_link_record(benchmark::State& state) {
     benchmark::DoNotOptimize(volume);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_read_link_record(benchmark::State& state) {
+  RepeatChannel cards(" 1234 43211042 0 3500       3 2 7  1800 12345");
+  read_link_records(state, cards);
 }
 BENCHMARK(BM_read_link_record);
 
@@ -116,15 +121,7 @@ class CyclingChannel final : public recio::TextChannel {
 
 void BM_read_varied_link_records(benchmark::State& state) {
   CyclingChannel cards;
-  std::int16_t anode = 0, bnode = 0, area = 0, facility = 0, lanes = 0, zone = 0;
-  float distance = 0, speed = 0, capacity = 0, volume = 0;
-  for (auto _ : state) {
-    const recio::Status s = recio::read(cards, kLinkRecord, anode, bnode, area, distance, speed,
-                                        facility, lanes, zone, capacity, volume);
-    benchmark::DoNotOptimize(s);
-    benchmark::DoNotOptimize(volume);
-  }
-  state.SetItemsProcessed(state.iterations());
+  read_link_records(state, cards);
 }
 BENCHMARK(BM_read_varied_link_records);
 

@@ -38,28 +38,35 @@ constexpr recio::FixedField kNodeFields[] = {{0, 1, 0, Kind::text},
                                              {1, 5, 0, Kind::integer},
                                              {7, 10, 0, Kind::real},
                                              {18, 10, 0, Kind::real}};
-constexpr std::size_t kNodeCardEnd = 28;
 constexpr recio::FixedField kLinkFields[] = {{0, 5, 0, Kind::integer},  {5, 5, 0, Kind::integer},
                                              {10, 1, 0, Kind::integer}, {11, 4, 2, Kind::real},
                                              {16, 4, 2, Kind::real},    {26, 2, 0, Kind::integer},
                                              {28, 2, 0, Kind::integer}, {30, 2, 0, Kind::integer},
                                              {32, 6, 0, Kind::real},    {38, 6, 0, Kind::real}};
-constexpr std::size_t kLinkRecordEnd = 44;
 
-// Inline, so that the columns and widths fold into the masks.
-template <class Int>
-RECIO_FIELD_INLINE bool fixed(std::string_view record, std::size_t column, std::size_t width,
-                              Int& v) {
+// Where a table's fields end: the least length of a record read in one go.
+template <std::size_t N>
+constexpr std::size_t end_of(const recio::FixedField (&fields)[N]) {
+  return fields[N - 1].column + static_cast<std::size_t>(fields[N - 1].width);
+}
+
+// Field `I` of a table, at its column and width. Inline, so that they fold
+// into the masks.
+template <const auto& kFields, std::size_t I, class Int>
+RECIO_FIELD_INLINE bool fixed(std::string_view record, Int& v) {
+  constexpr recio::FixedField f = kFields[I];
   constexpr std::int64_t high = sizeof(Int) == 2 ? 32767 : 2147483647;
   std::int64_t value = 0;
-  if (!recio::detail::read_fixed_integer(record, column, width, -high, high, value)) return false;
+  if (!recio::detail::read_fixed_integer(record, f.column, f.width, -high, high, value))
+    return false;
   v = static_cast<Int>(value);
   return true;
 }
 
-RECIO_FIELD_INLINE bool fixed(std::string_view record, std::size_t column, std::size_t width,
-                              int digits, float& v) {
-  return recio::detail::read_fixed_real(record, column, width, digits, v);
+template <const auto& kFields, std::size_t I>
+RECIO_FIELD_INLINE bool fixed(std::string_view record, float& v) {
+  constexpr recio::FixedField f = kFields[I];
+  return recio::detail::read_fixed_real(record, f.column, f.width, f.digits, v);
 }
 
 // The number and the coordinates of a node card in one go.
@@ -67,8 +74,8 @@ bool read_node_fields(std::string_view r, std::int32_t& node, float& x, float& y
   static const bool planned = recio::plan_is(kNodeCard, kNodeFields);
   std::int32_t n = 0;
   float nx = 0, ny = 0;
-  if (!planned || r.size() < kNodeCardEnd || !fixed(r, 1, 5, n) || !fixed(r, 7, 10, 0, nx) ||
-      !fixed(r, 18, 10, 0, ny))
+  if (!planned || r.size() < end_of(kNodeFields) || !fixed<kNodeFields, 1>(r, n) ||
+      !fixed<kNodeFields, 2>(r, nx) || !fixed<kNodeFields, 3>(r, ny))
     return false;
   node = n;
   x = nx;
@@ -80,11 +87,12 @@ bool read_node_fields(std::string_view r, std::int32_t& node, float& x, float& y
 bool read_link_fields(std::string_view r, Link& link) {
   static const bool planned = recio::plan_is(kLinkRecord, kLinkFields);
   Link l;
-  if (!planned || r.size() < kLinkRecordEnd || !fixed(r, 0, 5, l.anode) ||
-      !fixed(r, 5, 5, l.bnode) || !fixed(r, 10, 1, l.area) || !fixed(r, 11, 4, 2, l.distance) ||
-      !fixed(r, 16, 4, 2, l.speed_field) || !fixed(r, 26, 2, l.facility) ||
-      !fixed(r, 28, 2, l.lanes) || !fixed(r, 30, 2, l.zone) || !fixed(r, 32, 6, 0, l.capacity) ||
-      !fixed(r, 38, 6, 0, l.volume))
+  if (!planned || r.size() < end_of(kLinkFields) || !fixed<kLinkFields, 0>(r, l.anode) ||
+      !fixed<kLinkFields, 1>(r, l.bnode) || !fixed<kLinkFields, 2>(r, l.area) ||
+      !fixed<kLinkFields, 3>(r, l.distance) || !fixed<kLinkFields, 4>(r, l.speed_field) ||
+      !fixed<kLinkFields, 5>(r, l.facility) || !fixed<kLinkFields, 6>(r, l.lanes) ||
+      !fixed<kLinkFields, 7>(r, l.zone) || !fixed<kLinkFields, 8>(r, l.capacity) ||
+      !fixed<kLinkFields, 9>(r, l.volume))
     return false;
   link = l;
   return true;
