@@ -480,6 +480,54 @@ TEST(Map, EachScalePlacesTheCellsAsItSays) {
   }
 }
 
+// The legend's ticks of a map, bottom to top: "y text" each.
+std::vector<std::string> legend_ticks(const std::string& svg) {
+  std::vector<std::string> ticks;
+  const std::string mark = "stroke=\"#333333\"/><text x=\"652\" y=\"";
+  for (auto at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+    const auto y = at + mark.size();
+    const auto text = svg.find("\">", y) + 2;
+    ticks.push_back(svg.substr(y, svg.find('"', y) - y) + " " +
+                    svg.substr(text, svg.find('<', text) - text));
+  }
+  return ticks;
+}
+
+// A change map's legend reaches the largest fall at the bottom and the
+// largest rise at the top, 0 in the middle, with no tick twice; when all
+// changes go one way, its ticks cover that half.
+TEST(Map, ChangeLegendReachesTheLargestFallAndRiseWithDistinctTicks) {
+  struct Case {
+    const char* scale;
+    std::vector<std::int32_t> change;  // hundredths, cells (1, 1), (1, 2), ...
+    std::vector<std::string> ticks;
+  };
+  const std::vector<std::int32_t> mixed = {-342, 559300, 559300};
+  const Case cases[] = {
+      {"quantile", mixed, {"414 -3.4", "254 0.0", "94 5593.0"}},
+      {"linear", mixed, {"414 -3.4", "334 -1.7", "254 0.0", "174 2796.5", "94 5593.0"}},
+      {"log", mixed, {"414 -3.42", "334 -0.10", "254 0.00", "174 171.36", "94 5593.00"}},
+      {"linear", {-800, -400, 0}, {"414 -8.0", "374 -6.0", "334 -4.0", "294 -2.0", "254 0.0"}},
+      {"quantile", {250, 250, 250}, {"254 0.0", "94 2.5"}},
+      {"linear", {0, 0}, {"254 0.0"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> a, b;
+    for (std::size_t i = 0; i < c.change.size(); ++i) {
+      const auto cell = static_cast<std::int16_t>(101 + i);
+      a.push_back({cell, 1211, 10000, 3000, 1});
+      b.push_back({cell, 1211, 10000 + c.change[i], 3000, 1});
+    }
+    Scratch s;
+    s.write("a.vmt", vmt_file(a));
+    s.write("b.vmt", vmt_file(b));
+    const auto r =
+        s.run(kVmtfile, {"map", "--diff", "a.vmt", "b.vmt", "-o", "m.svg", "--scale", c.scale});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(legend_ticks(s.read("m.svg")), c.ticks) << c.scale << " " << c.change[0];
+  }
+}
+
 TEST(Map, CountyBoundariesBetweenCellsOfDifferentMainCounties) {
   Scratch s;
   // Cell (5, 5) county 1; cell (6, 5) mostly county 2; cell (5, 6) county 1.
