@@ -368,6 +368,38 @@ TEST(Summary, TotalsEqualTheCsvSums) {
       << table.out;
 }
 
+// Text and CSV give the rows in one order: each county's classes, then its
+// "all" row; the same for all counties; the hours, then "all".
+TEST(Summary, TextAndCsvRowsInTheSameOrder) {
+  Scratch s;
+  s.write("mixed.vmt", vmt_file(mixed_records()));
+  const auto text = s.run(kVmtfile, {"summary", "mixed.vmt"});
+  const auto table = s.run(kVmtfile, {"summary", "mixed.vmt", "--format", "csv"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  ASSERT_EQ(table.status, 0) << table.err;
+  // "county class" of the text's rows (the hour rows have no class) and of
+  // the CSV's: its county_class rows, and "hour" rows as "hour -".
+  std::vector<std::string> from_text, from_csv;
+  bool hours = false;
+  for (const std::string& line : split(text.out, '\n')) {
+    if (line.find("by hour of the day") != std::string::npos) hours = true;
+    const auto w = words(line);
+    const bool row = !w.empty() && (w[0] == "all" || w[0] == "other" ||
+                                    w[0].find_first_not_of("0123456789") == std::string::npos);
+    if (!row || w.size() < 6) continue;
+    from_text.push_back(hours ? w[0] + " -" : w[0] + " " + w[1]);
+  }
+  for (const std::string& row : split(table.out, '\n')) {
+    const auto f = split(row, ',');
+    if (f.size() < 4 || f[0] == "table") continue;
+    from_csv.push_back(f[0] == "hour" ? f[3] + " -" : f[1] + " " + f[2]);
+  }
+  EXPECT_EQ(from_csv, from_text);
+  ASSERT_GE(from_csv.size(), 5u);
+  EXPECT_EQ(from_csv[3], from_csv[0].substr(0, from_csv[0].find(' ')) + " all");
+  EXPECT_EQ(from_csv.back(), "all -");
+}
+
 struct MapCase {
   const char* args;  // words after "map mixed.vmt -o map.svg"
   int hour;          // 0: all
