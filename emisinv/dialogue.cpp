@@ -1,6 +1,7 @@
 #include "emisinv/dialogue.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "emisinv/input_layouts.h"
@@ -16,6 +17,8 @@ const recio::RecordLayout kListingPrompt("'&Please enter the Printed Output file
 const recio::RecordLayout kInvalidName("' Invalid filename, please try again.',/,' '");
 const recio::RecordLayout kNamesAnInput(
     "' Printed Output filename names an input file, please try again.',/,' '");
+const recio::RecordLayout kNamesAVmtFile(
+    "' Printed Output filename names a VMT file, please try again.',/,' '");
 
 std::string_view view(const TypedName& name) { return {name.data(), name.size()}; }
 
@@ -36,6 +39,19 @@ bool names_an_input(const TypedName& listing, const TypedName& vmt) {
   return false;
 }
 
+// A regular file only: a named pipe or a device is written as it comes and
+// is never a report to keep. A file that cannot be read is left to the
+// open to report.
+bool names_a_record_file(const TypedName& listing) {
+  const std::filesystem::path path(recio::file_name(view(listing)));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream file(path, std::ios::binary);
+  unsigned char head[kRecordFileHead];
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  return holds_record_file(std::span(head, static_cast<std::size_t>(file.gcount())));
+}
+
 TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt) {
   for (;;) {
     recio::write(recio::console(), prompt);
@@ -46,6 +62,8 @@ TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt) {
       recio::write(recio::console(), kInvalidName);
     else if (vmt && names_an_input(name, *vmt))
       recio::write(recio::console(), kNamesAnInput);
+    else if (vmt && names_a_record_file(name))
+      recio::write(recio::console(), kNamesAVmtFile);
     else
       return name;
   }
@@ -57,6 +75,16 @@ bool is_blank(const TypedName& name) {
   for (char c : name)
     if (c != ' ') return false;
   return true;
+}
+
+bool holds_record_file(std::span<const unsigned char> head) {
+  using recio::RecordFile;
+  if (head.size() < 2 || head[0] != RecordFile::kFileMark) return false;
+  const unsigned char length = head[1];
+  if (length == RecordFile::kEndMark) return true;
+  if (length > RecordFile::kContinued) return false;
+  const std::size_t data = length == RecordFile::kContinued ? RecordFile::kSegment : length;
+  return head.size() >= 2 + data + 1 && head[2 + data] == length;
 }
 
 FileNames ask_file_names() {

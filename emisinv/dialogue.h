@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "emisinv/region.h"
@@ -27,9 +29,20 @@ struct Files {
 
 bool is_blank(const TypedName& name);
 
+// The most bytes of a file's beginning that holds_record_file looks at: the
+// file mark and a first segment of 128 data bytes with its two length bytes.
+constexpr std::size_t kRecordFileHead = 1 + 1 + recio::RecordFile::kSegment + 1;
+
+// Whether a file that begins with `head` (its first kRecordFileHead bytes,
+// or all of a shorter file) is a record file such as a VMT file: the file
+// mark, then the end mark or a first segment whose two length bytes agree.
+// An empty file, or a text that merely starts with "K", is not.
+bool holds_record_file(std::span<const unsigned char> head);
+
 // Asks for both names, refusing blank ones, and a printed output name that
-// names the VMT file or a fixed input file (it would be overwritten). The
-// end of the console input at a prompt is the plain stop.
+// names the VMT file or a fixed input file, or a file that holds a record
+// file (a VMT file typed at the wrong prompt): the report would overwrite
+// it. The end of the console input at a prompt is the plain stop.
 FileNames ask_file_names();
 
 // Opens the VMT file, "seasonal" and the five emission-factor files as

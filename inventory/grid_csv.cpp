@@ -7,6 +7,19 @@
 
 namespace inventory {
 
+std::size_t write_value(char* text, double value) {
+  // The sums add up single-precision figures: digits past the seventh are
+  // their rounding noise. Rounded to 7 significant digits, then the
+  // shortest plain decimal of that rounded number.
+  char rounded[32];
+  const auto end =
+      std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::scientific, 6);
+  double kept = value;
+  std::from_chars(rounded, end.ptr, kept);
+  return static_cast<std::size_t>(
+      std::to_chars(text, text + kValueText, kept, std::chars_format::fixed).ptr - text);
+}
+
 bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class,
                     std::string& why) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -28,13 +41,11 @@ bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class
             std::fprintf(out, "%d,%d,%d,%d", e, n, h, c);
           else
             std::fprintf(out, "%d,%d,%d", e, n, h);
-          // The shortest text that reads back as the same double.
           for (int q = 0; q < kQuantities; ++q) {
-            char text[32];
+            char text[kValueText + 1];
             text[0] = ',';
-            const auto end =
-                std::to_chars(text + 1, text + sizeof text, sum_at(sums, q, h, c, e, n));
-            std::fwrite(text, 1, static_cast<std::size_t>(end.ptr - text), out);
+            const std::size_t length = write_value(text + 1, sum_at(sums, q, h, c, e, n));
+            std::fwrite(text, 1, length + 1, out);
           }
           std::fputc('\n', out);
         }

@@ -83,6 +83,9 @@ void define_axis(Writer& w, int ncid, const Axis& a, int dim, int bnds_dim, int&
   define_var(w, ncid, a.bounds, NC_DOUBLE, {dim, bnds_dim}, bounds_id);
 }
 
+// The day of the hours when --date names none.
+constexpr const char* kNominalDate = "2000-01-01";
+
 void define_coordinates(Writer& w, int ncid, const GridFile& f, Ids& ids) {
   w.check(nc_def_dim(ncid, "time", kHours, &ids.time_dim), "time");
   w.check(nc_def_dim(ncid, "y", kGridY, &ids.y_dim), "y");
@@ -93,15 +96,18 @@ void define_coordinates(Writer& w, int ncid, const GridFile& f, Ids& ids) {
   define_var(w, ncid, "time", NC_DOUBLE, {ids.time_dim}, ids.time);
   w.text(ncid, ids.time, "axis", "T");
   w.text(ncid, ids.time, "bounds", "time_bnds");
-  if (f.date.empty()) {
-    w.text(ncid, ids.time, "long_name", "hour of the day (1-24), at the end of the hour");
-    w.text(ncid, ids.time, "units", "h");
-  } else {
-    w.text(ncid, ids.time, "standard_name", "time");
-    w.text(ncid, ids.time, "long_name", "end of the hour");
-    w.text(ncid, ids.time, "units", "hours since " + f.date + " 00:00:00");
-    w.text(ncid, ids.time, "calendar", "standard");
-  }
+  // Without a date the hours go on a nominal day: a CF time coordinate
+  // needs "hours since DATE" for every client to read it.
+  const std::string day = f.date.empty() ? kNominalDate : f.date;
+  w.text(ncid, ids.time, "standard_name", "time");
+  w.text(ncid, ids.time, "long_name", "end of the hour");
+  w.text(ncid, ids.time, "units", "hours since " + day + " 00:00:00");
+  w.text(ncid, ids.time, "calendar", "standard");
+  if (f.date.empty())
+    w.text(ncid, ids.time, "comment",
+           std::string("the date ") + kNominalDate +
+               " is nominal: the hours of the VMT file carry no date (inventory grid --date gives "
+               "the real day)");
   define_var(w, ncid, "time_bnds", NC_DOUBLE, {ids.time_dim, ids.bnds_dim}, ids.time_bnds);
 
   define_axis(w, ncid,

@@ -14,7 +14,7 @@ namespace inventory {
 struct GridFile {
   const GridSums* sums = nullptr;
   bool by_class = false;         // the *_by_class variables too
-  std::string date;              // YYYY-MM-DD: real times; empty: hours of the day
+  std::string date;              // YYYY-MM-DD; empty: a nominal day
   const GridCrs* crs = nullptr;  // the crs variable, lat and lon; none when null
   // Global attributes after Conventions, in order.
   std::vector<std::pair<std::string, std::string>> attributes;

@@ -23,7 +23,7 @@ const char* const kGridHelp =
     "  --csv OUT.csv     also a table: east,north,hour[,class],vmt,vht,co_kg,...\n"
     "  --crs CRS         the grid's projected CRS (EPSG:26918, a PROJ string or\n"
     "                    WKT): a grid-mapping variable and lat/lon of each cell\n"
-    "  --date YYYY-MM-DD times as hours since that day's midnight\n"
+    "  --date YYYY-MM-DD the day of the hours (default: the nominal 2000-01-01)\n"
     "  --by-class        also the sums by functional class\n"
     "  --all-states      every record of the domain, not only the travel emisinv\n"
     "                    counts (state 2 without county 10)\n"

@@ -1,11 +1,16 @@
 // Colour scales as control points with straight-line steps between them: a
 // perceptually uniform sequential one (viridis-like, dark violet through
 // teal and green to yellow) and a diverging one for changes (blue for a
-// fall, a light grey at no change, red for a rise).
+// fall, a light grey at no change, red for a rise); the scale of a change
+// map, and the choice of a legend's ticks.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
+
+#include "commands.h"
+#include "vmt_values.h"
 
 namespace vmtfile {
 
@@ -49,5 +54,51 @@ inline Rgb colour_at(double t) { return colour_at(kScale, t); }
 
 // "#rrggbb".
 std::array<char, 8> hex_colour(Rgb c);
+
+inline constexpr int kLegendTicks = 5;
+
+// Places on the scale (0 to 1) for a legend's ticks, bottom to top.
+struct TickPlaces {
+  std::array<double, kLegendTicks> at{};
+  int count = 0;
+};
+
+// The scale of a change map: no change in the middle of the palette,
+// falls below it and rises above, each half reaching its own largest
+// change, so that the scale is symmetric about 0 only when the largest
+// fall and the largest rise are the same size. Within a half the sizes of
+// the changes are placed linearly, by logarithm (running straight through
+// 0 below a thousandth of the largest) or by rank among that half's changes.
+class ChangeScale {
+ public:
+  // The cells' changes, at most one per grid cell; a change of 0 takes the
+  // middle and counts on neither side.
+  void add(double change);
+  void finish(Scale scale);
+
+  double place(double change) const;
+  double at(double t) const;  // the change at place t
+  // Five places from end to end when there are falls and rises; five over
+  // the half the changes take when they all go one way; the middle alone
+  // when nothing changed.
+  TickPlaces tick_places() const;
+
+ private:
+  // One half: the sizes of its changes, sorted, and its largest.
+  struct Half {
+    double sorted[kEast * kNorth] = {};
+    std::size_t count = 0;
+    double largest = 0.0;
+    double place(double size, Scale scale) const;  // 0 to 1
+    double at(double t, Scale scale) const;
+  };
+  Half falls_, rises_;
+  Scale scale_ = Scale::linear;
+};
+
+// Which of a legend's tick texts to show so that no two read the same: the
+// two ends first, then the middle, then the rest; a tick whose text a
+// shown one has already is left out. `shown` gets one flag per text.
+void distinct_ticks(const std::string* texts, int count, bool* shown);
 
 }  // namespace vmtfile

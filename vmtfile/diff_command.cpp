@@ -36,9 +36,17 @@ struct Figures {
   bool changed = false;
 };
 
+// A change that rounds to zero is written without a sign: "0.00", not
+// "-0.00".
+std::string change_text(std::string text) {
+  if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+    text.erase(0, 1);
+  return text;
+}
+
 std::string percent_text(double change, double a) {
   if (a == 0.0) return "";
-  return decimals_text(100.0 * change / a, 2);
+  return change_text(decimals_text(100.0 * change / a, 2));
 }
 
 Figures figures(Quantity q, const TravelSum& a, const TravelSum& b) {
@@ -54,7 +62,7 @@ Figures figures(Quantity q, const TravelSum& a, const TravelSum& b) {
     const double change = b.hours - a.hours;
     f.a = hours_text(a.hours);
     f.b = hours_text(b.hours);
-    f.change = hours_text(change);
+    f.change = change_text(hours_text(change));
     f.percent = percent_text(change, a.hours);
     f.changed = f.a != f.b;
   } else {
@@ -64,7 +72,7 @@ Figures figures(Quantity q, const TravelSum& a, const TravelSum& b) {
     if (f.has_b) f.b = speed_text(b.speed());
     if (f.has_a && f.has_b) {
       const double change = b.speed() - a.speed();
-      f.change = speed_text(change);
+      f.change = change_text(speed_text(change));
       f.percent = percent_text(change, a.speed());
     }
     f.changed = f.has_a != f.has_b || f.a != f.b;

@@ -17,6 +17,8 @@ namespace {
 constinit TravelTables sums;
 
 const char* const kClassNames[kClassSlots] = {"all", "freeway", "arterial", "local"};
+// The classes, then their total: the order of every table.
+constexpr int kClassOrder[kClassSlots] = {1, 2, 3, kAllClasses};
 
 // --- text
 
@@ -80,12 +82,11 @@ void write_csv(OutputFile& out) {
   out.put("table,county,class,hour,records,vmt,vehicle_hours,average_speed,vmt_without_speed\r\n");
   for (int c = 1; c <= kCounties; ++c) {
     if (sums.county[c][kAllClasses].records == 0) continue;
-    for (int k = 0; k <= kClasses; ++k)
+    for (int k : kClassOrder)
       csv_line(out, "county_class", std::to_string(c), kClassNames[k], "", sums.county[c][k]);
   }
   if (sums.other.records > 0) csv_line(out, "county_class", "other", "other", "", sums.other);
-  for (int k = 0; k <= kClasses; ++k)
-    csv_line(out, "county_class", "all", kClassNames[k], "", sums.all[k]);
+  for (int k : kClassOrder) csv_line(out, "county_class", "all", kClassNames[k], "", sums.all[k]);
   for (int h = 1; h <= kHours; ++h) csv_line(out, "hour", "", "", std::to_string(h), sums.hour[h]);
   if (sums.hour[kOtherHour].records > 0)
     csv_line(out, "hour", "", "", "other", sums.hour[kOtherHour]);

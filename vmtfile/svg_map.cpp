@@ -20,7 +20,6 @@ constexpr int kGridHeight = kNorth * kCell;
 constexpr int kLegendX = kLeft + kGridWidth + 36;
 constexpr int kLegendY = kTop + 20;
 constexpr int kLegendHeight = 320;
-constexpr int kTicks = 5;
 constexpr int kMargin = 2;  // cells around the travel with --extent data
 
 // Length of the UTF-8 sequence that starts `s`, 0 when it is not one.
@@ -97,17 +96,17 @@ MapFrame frame_of(const MapGrid& grid, Extent extent) {
 
 // Where a value lies on the colour scale (0 to 1), and the value at a
 // place of the legend: linear, logarithmic or by rank. A diverging scale
-// puts 0 in the middle and treats rises and falls alike by their size.
+// is the change map's (ChangeScale).
 class ColourPlace {
  public:
   ColourPlace(const MapGrid& grid, const MapStyle& style) : style_(style) {
     for (int e = 1; e <= kEast; ++e)
       for (int n = 1; n <= kNorth; ++n) {
         if (!grid.drawn[e][n]) continue;
-        const double v = grid.value[e][n];
-        const double size = style.diverging ? std::fabs(v) : v;
-        if (style.diverging && size == 0.0) continue;
-        sorted_[count_++] = size;
+        if (style.diverging)
+          change_.add(grid.value[e][n]);
+        else
+          sorted_[count_++] = grid.value[e][n];
       }
     std::sort(sorted_, sorted_ + count_);
     if (count_ > 0) {
@@ -115,9 +114,7 @@ class ColourPlace {
       hi_ = sorted_[count_ - 1];
     }
     if (style.diverging) {
-      lo_ = 0.0;
-      if (!(hi_ > 0.0)) hi_ = 1.0;
-      unit_ = hi_ / 1000.0;  // below this the logarithmic scale runs straight through 0
+      change_.finish(style.scale);
     } else {
       if (style.from_zero && style.scale == Scale::linear) lo_ = std::min(lo_, 0.0);
       if (!(hi_ > lo_)) hi_ = lo_ + 1.0;  // one value only: the whole scale above it
@@ -129,19 +126,20 @@ class ColourPlace {
     }
   }
 
-  double place(double v) const {
-    if (!style_.diverging) return sequential(v);
-    if (v == 0.0) return 0.5;
-    const double side = v < 0.0 ? -1.0 : 1.0;
-    return 0.5 + 0.5 * side * size_place(std::fabs(v));
-  }
+  double place(double v) const { return style_.diverging ? change_.place(v) : sequential(v); }
 
   // The value at a place of the legend.
-  double at(double t) const {
-    if (!style_.diverging) return sequential_at(t);
-    const double u = 2.0 * t - 1.0;
-    const double side = u < 0.0 ? -1.0 : 1.0;
-    return side * size_at(std::fabs(u));
+  double at(double t) const { return style_.diverging ? change_.at(t) : sequential_at(t); }
+
+  // Where the legend's ticks go: at each fourth of the scale, or of the
+  // part of a change map's scale that its changes take.
+  TickPlaces tick_places() const {
+    if (style_.diverging) return change_.tick_places();
+    TickPlaces ticks;
+    for (int i = 0; i < kLegendTicks; ++i)
+      ticks.at[i] = static_cast<double>(i) / (kLegendTicks - 1);
+    ticks.count = kLegendTicks;
+    return ticks;
   }
 
   // The legend's two lines on the scale.
@@ -178,21 +176,6 @@ class ColourPlace {
     if (i + 1 >= count_) return sorted_[count_ - 1];
     return sorted_[i] + (sorted_[i + 1] - sorted_[i]) * (at - static_cast<double>(i));
   }
-  // The share of the changes no larger than `size`: above 0 for any change,
-  // so that only no change at all takes the middle colour.
-  double size_share(double size) const {
-    if (count_ == 0) return 1.0;
-    const double* last = std::upper_bound(sorted_, sorted_ + count_, size);
-    return static_cast<double>(last - sorted_) / static_cast<double>(count_);
-  }
-  double size_at_share(double t) const {
-    if (count_ == 0 || t <= 0.0) return 0.0;
-    const double at = std::ceil(t * static_cast<double>(count_)) - 1.0;
-    const std::size_t i =
-        static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(count_ - 1)));
-    return sorted_[i];
-  }
-
   double sequential(double v) const {
     switch (effective()) {
       case Scale::log:
@@ -216,35 +199,12 @@ class ColourPlace {
     return lo_ + t * (hi_ - lo_);
   }
 
-  // A change's size on 0 to 1.
-  double size_place(double size) const {
-    switch (style_.scale) {
-      case Scale::log:
-        return std::log1p(size / unit_) / std::log1p(hi_ / unit_);
-      case Scale::quantile:
-        return size_share(size);
-      case Scale::linear:
-        break;
-    }
-    return size / hi_;
-  }
-  double size_at(double t) const {
-    switch (style_.scale) {
-      case Scale::log:
-        return unit_ * std::expm1(t * std::log1p(hi_ / unit_));
-      case Scale::quantile:
-        return size_at_share(t);
-      case Scale::linear:
-        break;
-    }
-    return t * hi_;
-  }
-
   MapStyle style_;
   double sorted_[kEast * kNorth] = {};
   std::size_t count_ = 0;
-  double lo_ = 0.0, hi_ = 1.0, floor_ = 0.0, unit_ = 1.0;
+  double lo_ = 0.0, hi_ = 1.0, floor_ = 0.0;
   bool log_fails_ = false;
+  ChangeScale change_;
 };
 
 }  // namespace
@@ -395,20 +355,30 @@ void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
   put("<rect class=\"legend-bar\" x=\"%d\" y=\"%d\" width=\"20\" height=\"%d\" "
       "fill=\"url(#scale)\" stroke=\"#999999\"/>\n",
       kLegendX, kLegendY, kLegendHeight);
-  double ticks[kTicks];
-  for (int i = 0; i < kTicks; ++i) ticks[i] = place.at(static_cast<double>(i) / (kTicks - 1));
+  // Each tick's value at its place, no two that read the same, and no
+  // sign on one that reads as 0.
+  const TickPlaces places = place.tick_places();
+  double ticks[kLegendTicks];
+  for (int i = 0; i < places.count; ++i) ticks[i] = place.at(places.at[i]);
   double step = 0.0;
-  for (int i = 1; i < kTicks; ++i) {
+  for (int i = 1; i < places.count; ++i) {
     const double gap = std::fabs(ticks[i] - ticks[i - 1]);
     if (gap > 0.0 && (step == 0.0 || gap < step)) step = gap;
   }
   const int decimals = tick_decimals(step == 0.0 ? 1.0 : step);
-  for (int i = 0; i < kTicks; ++i) {
-    const int y = kLegendY + kLegendHeight - kLegendHeight * i / (kTicks - 1);
+  std::string texts[kLegendTicks];
+  for (int i = 0; i < places.count; ++i) {
+    texts[i] = number(ticks[i], decimals);
+    if (texts[i].find_first_not_of("-0.") == std::string::npos) texts[i] = number(0.0, decimals);
+  }
+  bool shown[kLegendTicks];
+  distinct_ticks(texts, places.count, shown);
+  for (int i = 0; i < places.count; ++i) {
+    if (!shown[i]) continue;
+    const int y = kLegendY + kLegendHeight - static_cast<int>(kLegendHeight * places.at[i]);
     put("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#333333\"/>"
         "<text x=\"%d\" y=\"%d\">%s</text>\n",
-        kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4,
-        number(ticks[i] == 0.0 ? 0.0 : ticks[i], decimals).c_str());
+        kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4, texts[i].c_str());
   }
   put("<text class=\"legend-scale\" x=\"%d\" y=\"%d\" font-size=\"10\">%s"
       "<tspan x=\"%d\" dy=\"12\">%s</tspan></text>\n",

@@ -4,7 +4,7 @@ and checks it against what the test expects, given as a JSON file:
   {"nc": path, "by_class": bool, "date": "YYYY-MM-DD" or null, "crs": bool,
    "totals": {"VMT": x, "VHT": x, "CO": x, "NMHC": x, "NOX": x},  (optional)
    "grid_report": path of a listing with emisinv's grid tables  (optional)
-   "csv": path  (optional)
+   "csv": path  (optional; its column sums also against "totals")
    "cells": [[east, north, hour, class, VMT, VHT, CO, NMHC, NOX], ...]  (optional, exact)}
 
 Exits 1 with one line per failed check."""
@@ -85,13 +85,16 @@ def main():
     time = raw["time"]
     check(list(time[:]) == list(range(1, 25)), "time values 1-24")
     check(np.array_equal(raw["time_bnds"][:], [[h - 1, h] for h in range(1, 25)]), "time_bnds")
-    if expect["date"]:
-        check(time.units == f"hours since {expect['date']} 00:00:00", f"time units {time.units}")
-        check(time.standard_name == "time", "time standard_name")
-        decoded = xr.open_dataset(expect["nc"])["time"].values
-        check(str(decoded[0]).startswith(expect["date"] + "T01:00"), f"first time {decoded[0]}")
-    else:
-        check("hour of the day" in time.long_name, "time long_name")
+    # A CF time coordinate either way: without a date on the nominal day.
+    day = expect["date"] or "2000-01-01"
+    check(time.units == f"hours since {day} 00:00:00", f"time units {time.units}")
+    check(time.standard_name == "time" and time.calendar == "standard", "time CF attributes")
+    check(("comment" in time.ncattrs() and "nominal" in time.comment) == (not expect["date"]),
+          "time comment says whether the day is nominal")
+    decoded = xr.open_dataset(expect["nc"])["time"].values
+    check(str(decoded[0]).startswith(day + "T01:00"), f"first time {decoded[0]}")
+    check(str(decoded[-1]).startswith(str(np.datetime64(day) + 1) + "T00:00"),
+          f"last time {decoded[-1]}")
 
     for q in QUANTITIES:
         v = raw[q]
@@ -153,6 +156,16 @@ def main():
             got = math.fsum(float(r[col]) for r in rows)
             want = float(ds[q].astype(np.float64).sum())
             check(close(got, want, 1e-6), f"CSV {col} total {got} against {want}")
+            if q in expect.get("totals", {}):
+                report = expect["totals"][q]
+                check(close(got, report, 1e-6), f"CSV {col} total {got!r} against the report's "
+                      f"{report!r}")
+        # Seven significant digits at most, plain decimals.
+        def too_long(text):
+            digits = text.lstrip("-").replace(".", "").lstrip("0").rstrip("0")
+            return len(digits) > 7 or "e" in text.lower()
+        bad = [r[c] for r in rows for c in head[-5:] if too_long(r[c])]
+        check(not bad, f"CSV values past 7 significant digits: {bad[:5]}")
         check(all(any(float(r[c]) != 0 for c in head[-5:]) for r in rows), "CSV rows have travel")
 
     for f in failures:

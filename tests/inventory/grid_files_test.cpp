@@ -64,6 +64,35 @@ TEST(GridCrs, UtmGivesWktAndCentresInTheRegion) {
   }
 }
 
+// Seven significant digits of the double, in plain decimal notation.
+TEST(GridCsv, ValuesAreRoundedToSevenSignificantDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {16.649999618530273, "16.65"},     // single-precision noise
+      {186.74054336547852, "186.7405"},  // rounded down
+      {186.74055, "186.7406"},           // rounded up
+      {1234.56005859375, "1234.56"},
+      {1.5, "1.5"},
+      {0.0, "0"},
+      {1234567.8, "1234568"},
+      {12345678.0, "12345680"},  // no exponent
+      {9999999.5, "10000000"},   // the carry
+      {0.000013456789, "0.00001345679"},
+      {1e-30, "0.000000000000000000000000000001"},
+      {-2.25, "-2.25"},
+  };
+  for (const auto& c : cases) {
+    char text[kValueText];
+    EXPECT_EQ(std::string(text, write_value(text, c.value)), c.text) << c.value;
+  }
+  // The longest: every digit of the largest and the smallest double.
+  char text[kValueText];
+  EXPECT_LT(write_value(text, 1.7976931348623157e308), kValueText);
+  EXPECT_LT(write_value(text, 4.9406564584124654e-324), kValueText);
+}
+
 // A few records' figures in known cells, hours and classes, written with
 // every option and read back exactly by xarray and netCDF4.
 TEST(GridFiles, WrittenValuesReadBackInTheirCells) {
@@ -96,7 +125,7 @@ TEST(GridFiles, WrittenValuesReadBackInTheirCells) {
             "east,north,hour,class,vmt,vht,co_kg,nmhc_kg,nox_kg\n"
             "1,1,1,1,1.5,0.25,0.125,0.0625,2\n"
             "19,17,8,1,10,1,0.5,0.25,0.125\n"
-            "19,17,8,2,1234.56005859375,27.43470001220703,12.345600128173828,0,0\n"
+            "19,17,8,2,1234.56,27.4347,12.3456,0,0\n"
             "33,41,24,3,1000,20,3,0.5,1.25\n");
 
   std::ofstream(scratch.path("expect.json"))

@@ -11,7 +11,6 @@
 #include "scratch.h"
 #include "test_records.h"
 #include "text_split.h"
-#include "vmtfile/colour_scale.h"
 #include "vmtfile/figures.h"
 #include "xml_check.h"
 
@@ -22,22 +21,13 @@ using vmtfile_test::Rec;
 
 const std::string kVmtfile = VMTFILE_BIN;
 using vmtfile::hundredths_text;
+using vmtfile_test::mixed_records;
 using vmtfile_test::vmt_file;
 
 using vmtfile_test::split;
 
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> w;
-  std::istringstream in(line);
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
-}
-
-std::size_t count(const std::string& s, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
-}
+using vmtfile_test::count;
+using vmtfile_test::words;
 
 bool one_line(const std::string& s) {
   return !s.empty() && count(s, "\n") == 1 && s.back() == '\n';
@@ -280,30 +270,6 @@ TEST(Check, ListsSpeedFaultWhereEmisinvWould) {
   EXPECT_NE(r.out.find("record 1: speed 2.50 below 3.00 with VMT 1.00"), std::string::npos);
 }
 
-// A mix of records over a few counties, classes, hours and cells.
-std::vector<Rec> mixed_records() {
-  std::vector<Rec> records;
-  unsigned x = 12345;
-  auto next = [&x](unsigned n) {
-    x = x * 1103515245u + 12345u;
-    return (x >> 16) % n;
-  };
-  for (int i = 0; i < 500; ++i) {
-    const int e = 1 + static_cast<int>(next(34));  // 34: now and then outside the grid
-    const int n = 1 + static_cast<int>(next(41));
-    const int county = 1 + static_cast<int>(next(11));
-    const int fclass = 1 + static_cast<int>(next(3));
-    Rec r;
-    r.pgrid = static_cast<std::int16_t>(100 * e + n);
-    r.pcodes = static_cast<std::int16_t>(1000 * county + 200 + 10 * fclass + 3);
-    r.pvmt = static_cast<std::int32_t>(next(900000));
-    r.psped = static_cast<std::int16_t>(i % 50 == 0 ? 0 : 300 + next(5200));
-    r.ph = static_cast<std::int16_t>(1 + next(24));
-    records.push_back(r);
-  }
-  return records;
-}
-
 // Hundredths from a two-decimal figure of the CSV ("-2.50" is -250).
 std::int64_t hundredths(const std::string& figure) {
   std::string digits = figure;
@@ -368,168 +334,36 @@ TEST(Summary, TotalsEqualTheCsvSums) {
       << table.out;
 }
 
-struct MapCase {
-  const char* args;  // words after "map mixed.vmt -o map.svg"
-  int hour;          // 0: all
-  bool speed;
-};
-
-TEST(Map, WellFormedSvgWithOneRectPerCellWithTravel) {
+// Text and CSV give the rows in one order: each county's classes, then its
+// "all" row; the same for all counties; the hours, then "all".
+TEST(Summary, TextAndCsvRowsInTheSameOrder) {
   Scratch s;
-  const auto records = mixed_records();
-  s.write("mixed.vmt", vmt_file(records));
-  const MapCase cases[] = {{"", 0, false},
-                           {"--hour 8", 8, false},
-                           {"--what speed", 0, true},
-                           {"--what speed --hour 17", 17, true}};
-  for (const MapCase& c : cases) {
-    std::map<int, double> cell_vmt, cell_hours;
-    for (const Rec& r : records) {
-      const int e = r.pgrid / 100, n = r.pgrid % 100;
-      if (e < 1 || e > 33 || n < 1 || n > 41 || (c.hour != 0 && r.ph != c.hour)) continue;
-      cell_vmt[r.pgrid] += r.pvmt;
-      if (r.psped > 0) cell_hours[r.pgrid] += static_cast<double>(r.pvmt) / r.psped;
-    }
-    // A cell with travel has VMT; its speed also needs vehicle-hours.
-    std::size_t with_travel = 0;
-    for (const auto& [cell, vmt] : cell_vmt)
-      with_travel += vmt > 0.0 && (!c.speed || cell_hours[cell] > 0.0) ? 1 : 0;
-    ASSERT_GT(with_travel, 10u);
-
-    const auto r = s.run(kVmtfile, words(std::string("map mixed.vmt -o map.svg ") + c.args));
-    ASSERT_EQ(r.status, 0) << c.args << r.err;
-    const std::string svg = s.read("map.svg");
-    EXPECT_EQ(vmtfile_test::xml_problem(svg), "") << c.args;
-    EXPECT_EQ(count(svg, "<rect class=\"cell\""), with_travel) << c.args;
-    EXPECT_EQ(count(svg, "class=\"legend-bar\""), 1u) << c.args;
-    EXPECT_EQ(count(svg, "<stop "), 11u) << c.args;
-    EXPECT_NE(svg.find(c.speed ? "Average speed" : "VMT by grid cell"), std::string::npos);
-    EXPECT_NE(svg.find(c.hour ? "hour " + std::to_string(c.hour) : "daily"), std::string::npos);
-    EXPECT_NE(svg.find("mixed.vmt</text>"), std::string::npos) << "the title names the file";
-    EXPECT_NE(svg.find(">east index E<"), std::string::npos);
-    EXPECT_NE(svg.find(">north index N<"), std::string::npos);
-    EXPECT_NE(svg.find(">33</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">41</text>"), std::string::npos);
-    if (!c.speed) {
-      EXPECT_EQ(count(svg, "fill=\"#fde725\"><title>"), 1u) << "one busiest cell";
-    }
+  s.write("mixed.vmt", vmt_file(mixed_records()));
+  const auto text = s.run(kVmtfile, {"summary", "mixed.vmt"});
+  const auto table = s.run(kVmtfile, {"summary", "mixed.vmt", "--format", "csv"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  ASSERT_EQ(table.status, 0) << table.err;
+  // "county class" of the text's rows (the hour rows have no class) and of
+  // the CSV's: its county_class rows, and "hour" rows as "hour -".
+  std::vector<std::string> from_text, from_csv;
+  bool hours = false;
+  for (const std::string& line : split(text.out, '\n')) {
+    if (line.find("by hour of the day") != std::string::npos) hours = true;
+    const auto w = words(line);
+    const bool row = !w.empty() && (w[0] == "all" || w[0] == "other" ||
+                                    w[0].find_first_not_of("0123456789") == std::string::npos);
+    if (!row || w.size() < 6) continue;
+    from_text.push_back(hours ? w[0] + " -" : w[0] + " " + w[1]);
   }
-}
-
-// The fills of the cells of a map, in the order of the file (east, then north).
-std::vector<std::string> cell_fills(const std::string& svg) {
-  std::vector<std::string> fills;
-  for (auto at = svg.find("<rect class=\"cell\""); at != std::string::npos;
-       at = svg.find("<rect class=\"cell\"", at + 1)) {
-    const auto fill = svg.find("fill=\"", at) + 6;
-    fills.push_back(svg.substr(fill, 7));
+  for (const std::string& row : split(table.out, '\n')) {
+    const auto f = split(row, ',');
+    if (f.size() < 4 || f[0] == "table") continue;
+    from_csv.push_back(f[0] == "hour" ? f[3] + " -" : f[1] + " " + f[2]);
   }
-  return fills;
-}
-
-std::string hex(const vmtfile::Rgb& c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-  return text;
-}
-
-// Each scale puts cells chosen for it on the control points of the colours:
-// equal steps (linear from 0), doubling values (log), any values in rank
-// (quantile), changes of equal steps around 0 (a change map).
-TEST(Map, EachScalePlacesTheCellsAsItSays) {
-  struct Case {
-    const char* scale;
-    std::vector<std::int32_t> a, b;  // hundredths by cell (1, n); b only for a change map
-    std::vector<std::string> fills;
-  };
-  std::vector<std::string> viridis, upper, diverging;
-  for (const auto& c : vmtfile::kScale) viridis.push_back(hex(c));
-  for (const auto& c : vmtfile::kDiverging) diverging.push_back(hex(c));
-  upper.assign(viridis.begin() + 1, viridis.end());
-  std::vector<std::int32_t> tens, doubling, ranked, base, changed;
-  for (int i = 1; i <= 10; ++i) tens.push_back(1000 * i);
-  for (int i = 0; i <= 10; ++i) doubling.push_back(100 << i);
-  for (int i = 0; i <= 10; ++i) ranked.push_back(7 + i * i * i * 1000);
-  for (int i = -5; i <= 5; ++i) {
-    base.push_back(10000);
-    changed.push_back(10000 + 100 * i);
-  }
-  const Case cases[] = {
-      {"linear", tens, {}, upper},
-      {"log", doubling, {}, viridis},
-      {"quantile", ranked, {}, viridis},
-      {"linear", base, changed, diverging},
-  };
-  for (const Case& c : cases) {
-    auto file = [](const std::vector<std::int32_t>& vmt) {
-      std::vector<Rec> records;
-      for (std::size_t i = 0; i < vmt.size(); ++i)
-        records.push_back({static_cast<std::int16_t>(101 + i), 1211, vmt[i], 3000, 1});
-      return vmt_file(records);
-    };
-    Scratch s;
-    s.write("a.vmt", file(c.a));
-    s.write("b.vmt", file(c.b));
-    std::vector<std::string> args = {"map", "a.vmt", "-o", "m.svg", "--scale", c.scale};
-    if (!c.b.empty()) args = {"map", "--diff", "a.vmt", "b.vmt", "-o", "m.svg", "--scale", c.scale};
-    const auto r = s.run(kVmtfile, args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string svg = s.read("m.svg");
-    EXPECT_EQ(cell_fills(svg), c.fills) << c.scale << (c.b.empty() ? "" : " change");
-    EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
-  }
-}
-
-TEST(Map, CountyBoundariesBetweenCellsOfDifferentMainCounties) {
-  Scratch s;
-  // Cell (5, 5) county 1; cell (6, 5) mostly county 2; cell (5, 6) county 1.
-  s.write("c.vmt", vmt_file({{505, 1211, 5000, 3000, 1},
-                             {605, 1211, 5000, 3000, 1},
-                             {605, 2211, 9000, 3000, 1},
-                             {506, 1211, 100, 3000, 1}}));
-  ASSERT_EQ(s.run(kVmtfile, {"map", "c.vmt", "-o", "m.svg"}).status, 0);
-  // The edge between east 5 and 6 in row 5: x = 60 + 5 x 16, y = 70 + (41 - 5) x 16.
-  EXPECT_NE(s.read("m.svg").find("class=\"county-boundaries\" d=\"M140 646v16\""),
-            std::string::npos)
-      << s.read("m.svg");
-}
-
-TEST(Map, ExtentDataShowsTheCellsWithTravelAndAMargin) {
-  Scratch s;
-  s.write("d.vmt", vmt_file({{1010, 1211, 5000, 3000, 1}, {1214, 1211, 5000, 3000, 1}}));
-  ASSERT_EQ(s.run(kVmtfile, {"map", "d.vmt", "-o", "full.svg"}).status, 0);
-  ASSERT_EQ(s.run(kVmtfile, {"map", "d.vmt", "-o", "data.svg", "--extent", "data"}).status, 0);
-  EXPECT_NE(
-      s.read("full.svg").find("class=\"frame\" x=\"60\" y=\"70\" width=\"528\" height=\"656\""),
-      std::string::npos);
-  // East 8 to 14 and north 8 to 16, cells of 40 pixels.
-  const std::string svg = s.read("data.svg");
-  EXPECT_NE(svg.find("class=\"frame\" x=\"60\" y=\"70\" width=\"280\" height=\"360\""),
-            std::string::npos)
-      << svg;
-  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 2u);
-  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
-}
-
-TEST(Map, FileNameWithMarkupStaysWellFormed) {
-  Scratch s;
-  s.write("a&b<c>.vmt", vmt_file({{1917, 7225, 123456, 2346, 8}}));
-  const auto r = s.run(kVmtfile, {"map", "a&b<c>.vmt", "-o", "m.svg"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string svg = s.read("m.svg");
-  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
-  EXPECT_NE(svg.find("a&amp;b&lt;c&gt;.vmt"), std::string::npos);
-  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 1u);
-}
-
-TEST(Map, EmptyFileGivesAnEmptyGrid) {
-  Scratch s;
-  s.write("empty.vmt", "");
-  ASSERT_EQ(s.run(kVmtfile, {"map", "empty.vmt", "-o", "m.svg"}).status, 0);
-  const std::string svg = s.read("m.svg");
-  EXPECT_EQ(vmtfile_test::xml_problem(svg), "");
-  EXPECT_EQ(count(svg, "<rect class=\"cell\""), 0u);
-  EXPECT_EQ(count(svg, "class=\"legend-bar\""), 1u);
+  EXPECT_EQ(from_csv, from_text);
+  ASSERT_GE(from_csv.size(), 5u);
+  EXPECT_EQ(from_csv[3], from_csv[0].substr(0, from_csv[0].find(' ')) + " all");
+  EXPECT_EQ(from_csv.back(), "all -");
 }
 
 TEST(XmlCheck, FindsBrokenDocuments) {

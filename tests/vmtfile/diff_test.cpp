@@ -81,6 +81,38 @@ TEST(Diff, CutFileWarnedOnce) {
   }
 }
 
+// A change of one hundredth of a mile in ten million, and the vehicle-hours
+// it changes at 320 mph, round to zero: written without a sign, in text
+// and CSV alike.
+TEST(Diff, ChangeThatRoundsToZeroHasNoSign) {
+  Scratch s;
+  s.write("a.vmt", test_support::vmt_file({{1917, 7215, 1000000000, 32000, 8}}));
+  s.write("b.vmt", test_support::vmt_file({{1917, 7215, 999999999, 32000, 8}}));
+  for (const char* format : {"text", "csv"}) {
+    const auto r = s.run(kVmtfile, {"diff", "a.vmt", "b.vmt", "--format", format});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::size_t zeros = 0;
+    std::string text = r.out;
+    for (char& c : text)
+      if (c == ',' || c == '\r') c = ' ';
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+      if (word.rfind("-0.00", 0) == 0 && word.find_first_not_of("0.", 1) == std::string::npos)
+        ADD_FAILURE() << format << ": " << word;
+      if (word == "0.00" || word == "0.0000") ++zeros;
+    }
+    EXPECT_GT(zeros, 0u) << r.out;
+  }
+  const auto csv = s.run(kVmtfile, {"diff", "a.vmt", "b.vmt", "--format", "csv"});
+  EXPECT_NE(csv.out.find("\r\ntotal,all,all,all,,,vmt,10000000.00,9999999.99,-0.01,0.00\r\n"),
+            std::string::npos)
+      << csv.out;
+  EXPECT_NE(
+      csv.out.find("\r\ntotal,all,all,all,,,vehicle_hours,31250.0000,31250.0000,0.0000,0.00\r\n"),
+      std::string::npos)
+      << csv.out;
+}
+
 // The example region run by netinv into `vmt`, with the control cards
 // changed by `edit`.
 void run_region(const Scratch& s, const std::string& vmt, std::string cards) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "test_records.h"
 #include "vmtfile/code_lookup.h"
@@ -90,6 +92,83 @@ TEST(ColourScale, EndsAndMiddle) {
   EXPECT_EQ(std::string(hex_colour(colour_at(std::nan(""))).data()), "#440154");
   // A quarter of the way between the last two control points.
   EXPECT_EQ(std::string(hex_colour(colour_at(0.925)).data()), "#cde126");
+}
+
+// Each half of a change map's scale reaches its own largest change; the
+// ticks go over the halves the changes take.
+TEST(ChangeScale, EachHalfReachesItsOwnLargestChange) {
+  const struct {
+    const char* what;
+    std::vector<double> changes;
+    Scale scale;
+    std::vector<double> places;  // of the ticks
+    std::vector<double> values;  // at those places
+  } cases[] = {
+      {"symmetric",
+       {-4.0, -1.0, 0.0, 2.0, 4.0},
+       Scale::linear,
+       {0.0, 0.25, 0.5, 0.75, 1.0},
+       {-4.0, -2.0, 0.0, 2.0, 4.0}},
+      {"small falls, large rises",
+       {-3.42, 5593.0, 5593.0},
+       Scale::linear,
+       {0.0, 0.25, 0.5, 0.75, 1.0},
+       {-3.42, -1.71, 0.0, 2796.5, 5593.0}},
+      {"by rank within each half",
+       {-3.42, 5593.0, 5593.0},
+       Scale::quantile,
+       {0.0, 0.25, 0.5, 0.75, 1.0},
+       {-3.42, -3.42, 0.0, 5593.0, 5593.0}},
+      {"rises only",
+       {0.0, 1.0, 8.0},
+       Scale::linear,
+       {0.5, 0.625, 0.75, 0.875, 1.0},
+       {0.0, 2.0, 4.0, 6.0, 8.0}},
+      {"falls only, by logarithm",  // the largest 1000, straight through 0 below 1
+       {-1000.0, -1.0},
+       Scale::log,
+       {0.0, 0.125, 0.25, 0.375, 0.5},
+       {-1000.0, 1.0 - std::pow(1001.0, 0.75), 1.0 - std::pow(1001.0, 0.5),
+        1.0 - std::pow(1001.0, 0.25), 0.0}},
+      {"no change", {0.0, 0.0}, Scale::quantile, {0.5}, {0.0}},
+  };
+  for (const auto& c : cases) {
+    auto scale = std::make_unique<ChangeScale>();
+    for (double v : c.changes) scale->add(v);
+    scale->finish(c.scale);
+    const TickPlaces ticks = scale->tick_places();
+    ASSERT_EQ(ticks.count, static_cast<int>(c.places.size())) << c.what;
+    for (int i = 0; i < ticks.count; ++i) {
+      EXPECT_EQ(ticks.at[i], c.places[i]) << c.what << " " << i;
+      EXPECT_NEAR(scale->at(ticks.at[i]), c.values[i], 1e-9) << c.what << " " << i;
+    }
+    // Every change lies on its own half, the largest of a half at its end.
+    for (double v : c.changes) {
+      const double p = scale->place(v);
+      EXPECT_TRUE(v < 0 ? p < 0.5 : v > 0 ? p > 0.5 : p == 0.5) << c.what << " " << v;
+    }
+  }
+}
+
+TEST(DistinctTicks, EndsThenTheMiddleThenTheRest) {
+  const struct {
+    std::vector<std::string> texts;
+    std::string shown;  // one flag per text
+  } cases[] = {
+      {{"-4", "-2", "0", "2", "4"}, "11111"},
+      {{"-5593", "-5593", "0", "5593", "5593"}, "10101"},
+      {{"-3.4", "-3.4", "0.0", "5593.0", "5593.0"}, "10101"},
+      {{"0.00", "0.00", "0.00", "0.01", "0.02"}, "10011"},  // the end before the middle
+      {{"7", "7", "7", "7", "7"}, "10000"},
+      {{"0"}, "1"},
+  };
+  for (const auto& c : cases) {
+    bool shown[kLegendTicks];
+    distinct_ticks(c.texts.data(), static_cast<int>(c.texts.size()), shown);
+    std::string flags;
+    for (std::size_t i = 0; i < c.texts.size(); ++i) flags += shown[i] ? '1' : '0';
+    EXPECT_EQ(flags, c.shown) << c.texts[0] << " " << c.texts[1];
+  }
 }
 
 TEST(SvgText, EscapesMarkupAndReplacesBadBytes) {
