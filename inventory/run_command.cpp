@@ -124,10 +124,6 @@ void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record
     show_failure(step);
     return;
   }
-  if (!made.vmt_change.empty()) {
-    record.failed_step = "inputs";
-    record.exit_status = 1;
-  }
 }
 
 RunFile listed(const RunPlan& plan, const std::string& name, bool complete,
@@ -215,7 +211,9 @@ void check_inputs_again(const RunPlan& plan, const RunOptions& options, RunRecor
   if (!made.vmt_change.empty())
     std::fprintf(stderr, "inventory run: %s changed during the run (%s after netinv made it)\n",
                  options.vmt.c_str(), made.vmt_change.c_str());
-  if (!same && record.failed_step.empty() && record.signal == 0) {
+  // A step that failed on a changed input failed on no input the record
+  // names: the change is the run's failure.
+  if ((!same || !made.vmt_change.empty()) && record.signal == 0) {
     record.failed_step = "inputs";
     record.exit_status = 1;
   }
