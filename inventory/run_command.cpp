@@ -283,7 +283,9 @@ int run_command(Args args) {
   std::printf("%s; in %s:%s\n", result, plan.dir.c_str(), files.c_str());
   std::fflush(stdout);
   std::fflush(stderr);
-  if (record.signal != 0) raise_default(record.signal);
+  // A signal that came once every step had ended interrupted nothing the
+  // record does not show as done; the caller still learns of it.
+  if (run_signal() != 0) raise_default(run_signal());
   return record.exit_status;
 }
 

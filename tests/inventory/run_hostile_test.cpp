@@ -168,14 +168,20 @@ class Started {
     ::setpgid(pid, pid);
   }
   ~Started() {
-    if (pid > 0 && !ended) {
+    if (pid > 0 && running()) {
       ::kill(-pid, SIGKILL);
-      wait();
+      ::waitpid(pid, &status, 0);
     }
   }
+  // The status once the run has ended; a run that does not end (a step it
+  // never stops) is killed with its job, and the status says so.
   int wait() {
-    if (!ended) ::waitpid(pid, &status, 0);
-    ended = true;
+    if (!eventually([&] { return !running(); })) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ended = true;
+      ADD_FAILURE() << "the run did not end; killed";
+    }
     return status;
   }
   bool running() {
@@ -245,6 +251,33 @@ TEST(RunHostile, SecondRunWhileTheFirstRunsIsRefused) {
   for (const std::string& name : kOutputs) EXPECT_EQ(s.read(name), alone.read(name)) << name;
   EXPECT_EQ(record_of(s)["result"], "done");
   EXPECT_EQ(inputs_of(s), inputs_of(alone));
+}
+
+// A VMT file that another process makes after the run has looked (here
+// while the run asks netinv for its version) makes netinv refuse; the run
+// leaves that file alone.
+TEST(RunHostile, VmtFileMadeByAnotherIsLeftWhenNetinvRefusesIt) {
+  Scratch s;
+  s.copy_from(EXAMPLE_REGION);
+  const auto inputs = inputs_of(s);
+  Bin bin;
+  bin.dir.write("netinv",
+                std::string("#!/bin/sh\n[ \"$1\" = --version ] && echo theirs > region.vmt\n"
+                            "exec '") +
+                    NETINV_BIN + "' \"$@\"\n");
+  fs::permissions(bin.dir.path("netinv"), fs::perms::owner_all);
+  const auto r = s.run(bin.inventory(), {"run"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "failed at netinv")) << r.err;
+  EXPECT_FALSE(has(r.err, "removed")) << r.err;
+  EXPECT_EQ(s.read("region.vmt"), "theirs\n");
+  const json record = record_of(s);
+  EXPECT_EQ(record["failed_step"], "netinv");
+  ASSERT_FALSE(record["outputs"].empty());
+  EXPECT_EQ(record["outputs"][0]["name"], "region.vmt");
+  EXPECT_EQ(record["outputs"][0]["complete"], false);
+  EXPECT_TRUE(has(record["outputs"][0]["note"], "not made by this run")) << record["outputs"][0];
+  EXPECT_EQ(inputs_of(s), inputs);
 }
 
 // ------------------------------------------------------------- the signals
