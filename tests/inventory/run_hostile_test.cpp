@@ -359,6 +359,35 @@ INSTANTIATE_TEST_SUITE_P(RunHostile, Interrupted,
                                   (c.group ? "_job" : "_alone");
                          });
 
+// A signal before the first step (here while netinv is asked for its
+// version) stops the run there: nothing was made, nothing runs after it.
+TEST(RunHostile, SignalBeforeTheFirstStepStopsTheRunThere) {
+  Scratch s;
+  s.copy_from(EXAMPLE_REGION);
+  const auto inputs = inputs_of(s);
+  Bin bin;
+  bin.dir.write("netinv", std::string("#!/bin/sh\necho $$ > '") + bin.pid_file() + "'\n: > '" +
+                              bin.dir.path("held") + "'\nread x < '" + bin.gate() + "'\nexec '" +
+                              NETINV_BIN + "' \"$@\"\n");
+  fs::permissions(bin.dir.path("netinv"), fs::perms::owner_all);
+  Started run(bin.inventory(), s);
+  ASSERT_TRUE(run.reaches([&] { return bin.holding(Hold::after, s); }));
+  const pid_t asked = bin.step_pid();
+  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+  const int status = run.wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status << run.err();
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(gone(asked));
+  const json record = record_of(s);
+  EXPECT_EQ(record["result"], "interrupted");
+  EXPECT_EQ(record["failed_step"], "netinv");
+  EXPECT_EQ(record["exit_status"], 128 + SIGTERM);
+  EXPECT_TRUE(record["steps"].empty());
+  EXPECT_TRUE(record["outputs"].empty());
+  for (const std::string& name : kOutputs) EXPECT_FALSE(s.exists(name)) << name;
+  EXPECT_EQ(inputs_of(s), inputs);
+}
+
 // No cleanup is possible after a SIGKILL: the next run finds the outputs,
 // refuses and names --replace, which then works; the lock died with it.
 TEST(RunHostile, AfterSigkillTheNextRunRefusesAndNamesReplace) {
