@@ -140,7 +140,7 @@ RunFile drop(const RunPlan& plan, const MadeOutput& out, const std::string& why)
   const std::string error = remove_made(plan.dir, out);
   f.note = error.empty() ? why + "; removed" : why + "; could not be removed: " + error;
   if (!error.empty() && !f.digest) f.digest = digest_file(in_dir(plan, out.name));
-  std::fprintf(stderr, "  %s %s: %s\n", out.name.c_str(), why.c_str(),
+  std::fprintf(stderr, "  %s was %s: %s\n", out.name.c_str(), why.c_str(),
                error.empty() ? "removed" : ("it could not be removed: " + error).c_str());
   return f;
 }
@@ -166,7 +166,7 @@ void list_outputs(const RunPlan& plan, const RunOptions& options, RunRecord& rec
   if (record.signal != 0) {
     for (const MadeOutput* out : {&made.vmt, &made.listing, &made.report})
       if (out->made_by_run())
-        record.outputs.push_back(drop(plan, *out, "was made by the interrupted run"));
+        record.outputs.push_back(drop(plan, *out, "made by the interrupted run"));
       else if (!out->name.empty() && exists(plan, out->name))
         record.outputs.push_back(listed(plan, out->name, false, not_ours));
     return;
@@ -176,7 +176,7 @@ void list_outputs(const RunPlan& plan, const RunOptions& options, RunRecord& rec
     if (exists(plan, options.vmt))
       record.outputs.push_back(listed(plan, options.vmt, false, not_ours));
   } else if (!netinv->ok) {
-    record.outputs.push_back(drop(plan, made.vmt, "was made by netinv, which failed"));
+    record.outputs.push_back(drop(plan, made.vmt, "made by netinv, which failed"));
   } else if (!made.vmt_change.empty()) {
     record.outputs.push_back(listed(plan, options.vmt, false,
                                     "changed after netinv made it (" + made.vmt_change + ")" +

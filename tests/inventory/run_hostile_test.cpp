@@ -332,7 +332,7 @@ TEST_P(Interrupted, RemovesTheOutputsRecordsItAndEndsByTheSignal) {
   ASSERT_EQ(record["outputs"].size(), made) << record["outputs"];
   for (const json& f : record["outputs"]) {
     EXPECT_EQ(f["complete"], false) << f;
-    EXPECT_EQ(f["note"], "was made by the interrupted run; removed") << f;
+    EXPECT_EQ(f["note"], "made by the interrupted run; removed") << f;
   }
   EXPECT_EQ(inputs_of(s), inputs);
   expect_no_temporary(s);
