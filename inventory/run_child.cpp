@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "inventory/run_signals.h"
 
 namespace inventory {
 
@@ -19,23 +22,35 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
+// A signal that interrupts the run goes on to the child, which inventory
+// then waits for.
+void forward_signals(pid_t pid) {
+  if (const int signal = take_run_signals(); signal != 0) ::kill(pid, signal);
+}
+
 // Answers go in while both outputs drain, so that no pipe fills up and
 // stalls the child.
-void exchange(int& in, int& out, int& err, const std::string& input, ChildEnd& end) {
+void exchange(pid_t pid, int& in, int& out, int& err, const std::string& input, ChildEnd& end) {
   std::size_t sent = 0;
   if (input.empty()) close_fd(in);
+  const int signals = run_signal_fd();
   while (out >= 0 || err >= 0) {
-    pollfd fds[3];
+    pollfd fds[4];
     nfds_t n = 0;
     for (int fd : {out, err})
       if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     if (in >= 0) fds[n++] = {in, POLLOUT, 0};
+    if (signals >= 0) fds[n++] = {signals, POLLIN, 0};
     if (::poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
+      if (fds[i].fd == signals) {
+        forward_signals(pid);
+        continue;
+      }
       if (fds[i].fd == in) {
         const ssize_t done = ::write(in, input.data() + sent, input.size() - sent);
         // A child that stops reading early closes its end: the rest is not wanted.
@@ -57,11 +72,34 @@ void exchange(int& in, int& out, int& err, const std::string& input, ChildEnd& e
   close_fd(in);
 }
 
+// Waits for the child's end, forwarding any signal that comes meanwhile
+// (a child may close its outputs well before it ends).
+int wait_for(pid_t pid) {
+  // glibc's pidfd_open lacks C linkage in this release: the system call itself.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const int signals = run_signal_fd();
+  while (ended >= 0 && signals >= 0) {
+    pollfd fds[2] = {{ended, POLLIN, 0}, {signals, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (fds[1].revents != 0) forward_signals(pid);
+    if (fds[0].revents != 0) break;
+  }
+  if (ended >= 0) ::close(ended);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 }  // namespace
 
 ChildEnd run_child(const std::string& program, const std::vector<std::string>& args,
                    const std::string& input, const std::string& directory) {
   ChildEnd end;
+  if (run_signal() != 0) {
+    end.failure = "not started: the run was interrupted";
+    return end;
+  }
   // With a standard stream closed, a pipe would take its number and be lost
   // on the way to the child.
   for (int fd = 0; fd <= 2; ++fd)
@@ -88,9 +126,13 @@ ChildEnd run_child(const std::string& program, const std::vector<std::string>& a
   ::sigaction(SIGPIPE, &ignore, &inherited);
 
   const auto start = std::chrono::steady_clock::now();
+  // Blocked across the fork, so that the run's handler never runs in the
+  // child; it gets the dispositions and mask inventory was started with.
+  const sigset_t mask = block_run_signals();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::sigaction(SIGPIPE, &inherited, nullptr);
+    reset_run_signals_in_child(mask);
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
@@ -105,6 +147,7 @@ ChildEnd run_child(const std::string& program, const std::vector<std::string>& a
     }
     ::_exit(127);
   }
+  restore_run_signals(mask);
   for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1], exec_pipe[1]}) ::close(fd);
   if (pid < 0) {
     end.failure = std::string("cannot start a process: ") + std::strerror(errno);
@@ -113,15 +156,13 @@ ChildEnd run_child(const std::string& program, const std::vector<std::string>& a
     return end;
   }
   int in = in_pipe[1], out = out_pipe[0], err = err_pipe[0];
-  exchange(in, out, err, input, end);
+  exchange(pid, in, out, err, input, end);
   int error = 0;
   if (::read(exec_pipe[0], &error, sizeof error) == sizeof error)
     end.failure = "cannot run " + program + " in " + directory + ": " + std::strerror(error);
   ::close(exec_pipe[0]);
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for(pid);
   end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ::sigaction(SIGPIPE, &inherited, nullptr);
   if (WIFEXITED(status)) end.status = WEXITSTATUS(status);

@@ -1,16 +1,25 @@
 // inventory run: netinv, the check of the VMT file and emisinv, one after the
 // other in one directory, stopping at the first step that fails; the run
-// record tells what ran on which inputs and what came of it.
+// record tells what ran on which inputs and what came of it. The directory
+// is locked for the run; a signal that interrupts it is passed to the step
+// that runs, the outputs the run made are removed, and the run ends by it.
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "inventory/commands.h"
 #include "inventory/run_child.h"
+#include "inventory/run_files.h"
+#include "inventory/run_lock.h"
 #include "inventory/run_options.h"
+#include "inventory/run_outputs.h"
 #include "inventory/run_plan.h"
 #include "inventory/run_record.h"
+#include "inventory/run_signals.h"
 #include "inventory/run_steps.h"
 
 namespace inventory {
@@ -23,6 +32,7 @@ int refuse(const std::vector<std::string>& problems) {
   std::fputs("inventory run: the run cannot start:\n", stderr);
   for (const std::string& p : problems) std::fprintf(stderr, "  %s\n", p.c_str());
   std::fputs("  (nothing was run or changed; inventory run --help explains the run)\n", stderr);
+  if (run_signal() != 0) raise_default(run_signal());
   return 2;
 }
 
@@ -49,17 +59,164 @@ void show_failure(const Step& s) {
   if (s.reasons_left_off > 0) std::fprintf(stderr, "  (and %zu more lines)\n", s.reasons_left_off);
 }
 
-// A VMT file made by a netinv that failed is no result: its digest goes to
-// the record and the file goes.
-RunFile drop_failed_vmt(const RunPlan& plan, const std::string& vmt) {
-  RunFile f{vmt, digest_file(in_dir(plan, vmt)), ""};
-  std::error_code error;
-  fs::remove(in_dir(plan, vmt), error);
-  f.note = error ? "made by netinv, which failed; could not be removed: " + error.message()
-                 : "made by netinv, which failed; removed";
-  std::fprintf(stderr, "  %s was made by netinv, which failed: %s\n", vmt.c_str(),
-               error ? ("it could not be removed: " + error.message()).c_str() : "removed");
+std::string signal_words(int signal) {
+  return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+// The outputs by the step that makes them, and the VMT file as the check
+// saw it.
+struct Made {
+  MadeOutput vmt, listing, report;
+  std::string vmt_change;  // how the VMT file changed after netinv made it
+};
+
+using StepRun = Step (*)(const RunPlan&, const RunOptions&);
+struct StepKind {
+  const char* name;
+  StepRun run;
+};
+constexpr StepKind kSteps[] = {
+    {"netinv", run_netinv}, {"check", run_check}, {"emisinv", run_emisinv}};
+
+// Runs the steps until one fails or a signal comes; the step that failed,
+// or was running or about to start when the signal came, is failed_step.
+void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record, Made& made) {
+  for (const StepKind& kind : kSteps) {
+    const std::string name = kind.name;
+    if (run_signal() != 0) {
+      record.failed_step = name;
+      return;
+    }
+    if (name == "netinv") {
+      made.vmt = watch_output(plan.dir, options.vmt);
+      made.listing = watch_output(plan.dir, kListing, true);
+    } else if (name == "emisinv") {
+      // The file the check passed is the file emisinv is to read.
+      made.vmt_change = change_between(made.vmt.made, entry_state(in_dir(plan, options.vmt)));
+      if (!made.vmt_change.empty()) {
+        record.failed_step = "inputs";
+        record.exit_status = 1;
+        return;
+      }
+      made.report = watch_output(plan.dir, options.report);
+    }
+    record.steps.push_back(kind.run(plan, options));
+    Step& step = record.steps.back();
+    if (name == "netinv") {
+      note_made(plan.dir, made.vmt);
+      note_made(plan.dir, made.listing);
+    } else if (name == "emisinv") {
+      note_made(plan.dir, made.report);
+      made.vmt_change = change_between(made.vmt.made, entry_state(in_dir(plan, options.vmt)));
+    }
+    if (run_signal() != 0 && !step.ok) {
+      step.message = "interrupted by " + signal_words(run_signal());
+      step.exit_status = 128 + run_signal();
+    }
+    show_step(step);
+    if (run_signal() != 0) {
+      record.failed_step = name;
+      return;
+    }
+    if (step.ok) continue;
+    record.failed_step = step.name;
+    record.exit_status = step.exit_status;
+    show_failure(step);
+    return;
+  }
+}
+
+RunFile listed(const RunPlan& plan, const std::string& name, bool complete,
+               const std::string& note = "") {
+  return {name, digest_file(in_dir(plan, name)), note, complete};
+}
+
+// An output the run made, removed: after a failed netinv (the VMT file), or
+// all of them when the run is interrupted.
+RunFile drop(const RunPlan& plan, const MadeOutput& out, const std::string& why) {
+  RunFile f{out.name, std::nullopt, "", false};
+  // A removed file's digest is of use only when the run was not interrupted.
+  if (run_signal() == 0) f.digest = digest_file(in_dir(plan, out.name));
+  const std::string error = remove_made(plan.dir, out);
+  f.note = error.empty() ? why + "; removed" : why + "; could not be removed: " + error;
+  if (!error.empty() && !f.digest) f.digest = digest_file(in_dir(plan, out.name));
+  std::fprintf(stderr, "  %s was %s: %s\n", out.name.c_str(), why.c_str(),
+               error.empty() ? "removed" : ("it could not be removed: " + error).c_str());
   return f;
+}
+
+bool exists(const RunPlan& plan, const std::string& name) {
+  return entry_state(in_dir(plan, name)).exists;
+}
+
+// The outputs for the record, each with whether it is whole.
+void list_outputs(const RunPlan& plan, const RunOptions& options, RunRecord& record,
+                  const Made& made) {
+  const auto step_of = [&](const std::string& name) -> const Step* {
+    for (const Step& s : record.steps)
+      if (s.name == name) return &s;
+    return nullptr;
+  };
+  const Step* netinv = step_of("netinv");
+  const Step* check = step_of("check");
+  const Step* emisinv = step_of("emisinv");
+  if (netinv == nullptr) return;
+  const std::string not_ours = "not made by this run: it was there when its step started";
+
+  if (record.signal != 0) {
+    for (const MadeOutput* out : {&made.vmt, &made.listing, &made.report})
+      if (out->made_by_run())
+        record.outputs.push_back(drop(plan, *out, "made by the interrupted run"));
+      else if (!out->name.empty() && exists(plan, out->name))
+        record.outputs.push_back(listed(plan, out->name, false, not_ours));
+    return;
+  }
+
+  if (!made.vmt.made_by_run()) {
+    if (exists(plan, options.vmt))
+      record.outputs.push_back(listed(plan, options.vmt, false, not_ours));
+  } else if (!netinv->ok) {
+    record.outputs.push_back(drop(plan, made.vmt, "made by netinv, which failed"));
+  } else if (!made.vmt_change.empty()) {
+    record.outputs.push_back(listed(plan, options.vmt, false,
+                                    "changed after netinv made it (" + made.vmt_change + ")" +
+                                        (emisinv ? "" : "; emisinv did not read it")));
+  } else if (check != nullptr && !check->ok) {
+    record.outputs.push_back(
+        listed(plan, options.vmt, false, "failed the check; emisinv did not read it"));
+  } else {
+    record.outputs.push_back(listed(plan, options.vmt, true));
+  }
+  if (exists(plan, kListing))
+    record.outputs.push_back(made.listing.made_by_run() ? listed(plan, kListing, netinv->ok)
+                                                        : listed(plan, kListing, false, not_ours));
+  if (emisinv != nullptr && exists(plan, options.report)) {
+    // emisinv's own stops (13, 33) end a whole report with their lines; a
+    // signal or a failed write leaves it cut.
+    const bool whole = emisinv->ok || emisinv->end.status == 13 || emisinv->end.status == 33;
+    record.outputs.push_back(made.report.made_by_run()
+                                 ? listed(plan, options.report, whole)
+                                 : listed(plan, options.report, false, not_ours));
+  }
+}
+
+// The inputs looked at again: a run on an input that changed is no result.
+void check_inputs_again(const RunPlan& plan, const RunOptions& options, RunRecord& record,
+                        const Made& made) {
+  const bool same = check_inputs(plan.dir, record.inputs);
+  for (const TakenInput& in : record.inputs)
+    if (!in.change.empty())
+      std::fprintf(stderr, "inventory run: %s changed during the run (%s)\n", in.name.c_str(),
+                   in.change.c_str());
+  if (!made.vmt_change.empty())
+    std::fprintf(stderr, "inventory run: %s changed during the run (%s after netinv made it)\n",
+                 options.vmt.c_str(), made.vmt_change.c_str());
+  // A step that failed on a changed input failed on no input the record
+  // names: the change is the run's failure.
+  if ((!same || !made.vmt_change.empty()) && record.signal == 0) {
+    record.failed_step = "inputs";
+    record.exit_status = 1;
+  }
 }
 
 }  // namespace
@@ -75,47 +232,40 @@ int run_command(Args args) {
   for (const std::string_view a : args) record.command.emplace_back(a);
   record.options = options;
 
+  if (!catch_run_signals())
+    return refuse(
+        {std::string("cannot catch the signals that interrupt a run: ") + std::strerror(errno)});
+  if (const std::string held = lock_run_directory(options.dir); !held.empty())
+    return refuse({held});
   RunPlan plan;
   std::vector<std::string> problems = plan_run(options, plan);
   if (!problems.empty()) return refuse(problems);
   record.dir = plan.dir;
-  for (const std::string& name : plan.inputs) {
-    RunFile f{name, digest_file(in_dir(plan, name)), ""};
-    if (!f.digest) problems.push_back("input " + name + " cannot be read");
-    record.inputs.push_back(f);
-  }
+  problems = take_inputs(plan.dir, plan.inputs, record.inputs);
   if (!problems.empty()) return refuse(problems);
-  if (options.replace) {
+  if (options.replace)
     problems = remove_outputs(plan);
-    if (!problems.empty()) return refuse(problems);
-  }
+  else if (plan.interrupted_record)
+    problems = remove_outputs(plan, {kRunRecord});
+  if (!problems.empty()) return refuse(problems);
   for (const auto& [program, name] : {std::pair{plan.programs.netinv, "netinv"},
                                       {plan.programs.vmtfile, "vmtfile"},
                                       {plan.programs.emisinv, "emisinv"}})
     record.versions.emplace_back(program, program_version(program, name, plan.dir));
 
-  for (Step (*run_step)(const RunPlan&, const RunOptions&) : {run_netinv, run_check, run_emisinv}) {
-    record.steps.push_back(run_step(plan, options));
-    const Step& step = record.steps.back();
-    show_step(step);
-    if (step.ok) continue;
-    record.failed_step = step.name;
-    record.exit_status = step.exit_status;
-    show_failure(step);
-    if (step.name == "netinv" && fs::exists(fs::symlink_status(in_dir(plan, options.vmt))))
-      record.outputs.push_back(drop_failed_vmt(plan, options.vmt));
-    break;
+  Made made;
+  run_steps(plan, options, record, made);
+  record.signal = run_signal();
+  if (record.signal != 0) {
+    // A hung-up terminal or a closed pipe must not end the run before its
+    // outputs are removed and its record is written.
+    ::signal(SIGPIPE, SIG_IGN);
+    record.exit_status = 128 + record.signal;
+    std::fprintf(stderr, "inventory run: interrupted by %s at %s\n",
+                 signal_words(record.signal).c_str(), record.failed_step.c_str());
   }
-
-  const bool vmt_dropped = !record.outputs.empty();
-  for (const std::string& name : {options.vmt, std::string(kListing), options.report}) {
-    if ((name == options.vmt && vmt_dropped) || !fs::exists(fs::symlink_status(in_dir(plan, name))))
-      continue;
-    RunFile f{name, digest_file(in_dir(plan, name)), ""};
-    if (name == options.vmt && record.failed_step == "check")
-      f.note = "failed the check; emisinv did not read it";
-    record.outputs.push_back(f);
-  }
+  list_outputs(plan, options, record, made);
+  check_inputs_again(plan, options, record, made);
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const std::string failure = write_record(plan.dir, record_json(record));
@@ -125,10 +275,17 @@ int run_command(Args args) {
   }
   std::string files;
   for (const RunFile& f : record.outputs)
-    if (fs::exists(fs::symlink_status(in_dir(plan, f.name)))) files += " " + f.name;
+    if (exists(plan, f.name)) files += " " + f.name;
   if (failure.empty()) files += std::string(" ") + kRunRecord;
-  std::printf("%s; in %s:%s\n", record.exit_status == 0 ? "done" : "failed", plan.dir.c_str(),
-              files.c_str());
+  const char* result = record.signal != 0        ? "interrupted"
+                       : record.exit_status == 0 ? "done"
+                                                 : "failed";
+  std::printf("%s; in %s:%s\n", result, plan.dir.c_str(), files.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // A signal that came once every step had ended interrupted nothing the
+  // record does not show as done; the caller still learns of it.
+  if (run_signal() != 0) raise_default(run_signal());
   return record.exit_status;
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace inventory {
 
@@ -45,6 +48,20 @@ std::string name_problem(const char* what, const std::string& name, std::size_t 
   if (name.front() == ' ' || name.back() == ' ')
     return named + " begins or ends with a blank, which the programs drop";
   return "";
+}
+
+// A run.json that an interrupted run wrote: a small regular file whose
+// result says so.
+bool is_interrupted_record(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status s = fs::symlink_status(path, error);
+  if (!fs::is_regular_file(s) || fs::file_size(path, error) > (1u << 20) || error) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+  return j.is_object() && j.value("tool", "") == "inventory run" &&
+         j.value("result", "") == "interrupted";
 }
 
 }  // namespace
@@ -110,6 +127,10 @@ std::vector<std::string> plan_run(const RunOptions& options, RunPlan& plan) {
   for (const std::string& out : plan.outputs) {
     const fs::file_status s = fs::symlink_status(dir / out, error);
     if (!fs::exists(s)) continue;
+    if (out == kRunRecord && is_interrupted_record(dir / out)) {
+      plan.interrupted_record = true;
+      continue;
+    }
     if (!options.replace)
       problems.push_back("output exists: " + out + " (--replace removes it)");
     else if (fs::is_directory(s))
@@ -119,8 +140,13 @@ std::vector<std::string> plan_run(const RunOptions& options, RunPlan& plan) {
 }
 
 std::vector<std::string> remove_outputs(const RunPlan& plan) {
+  return remove_outputs(plan, plan.outputs);
+}
+
+std::vector<std::string> remove_outputs(const RunPlan& plan,
+                                        const std::vector<std::string>& names) {
   std::vector<std::string> problems;
-  for (const std::string& out : plan.outputs) {
+  for (const std::string& out : names) {
     std::error_code error;
     fs::remove(fs::path(plan.dir) / out, error);
     if (error) problems.push_back("cannot remove " + out + ": " + error.message());

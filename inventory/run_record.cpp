@@ -11,12 +11,28 @@ namespace inventory {
 
 namespace {
 
-nlohmann::ordered_json file_json(const RunFile& f) {
+void put_digest(nlohmann::ordered_json& j, const std::optional<FileDigest>& digest) {
+  if (!digest) return;
+  j["size"] = digest->size;
+  j["sha256"] = digest->sha256;
+}
+
+nlohmann::ordered_json input_json(const TakenInput& f) {
   nlohmann::ordered_json j = {{"name", f.name}};
-  if (f.digest) {
-    j["size"] = f.digest->size;
-    j["sha256"] = f.digest->sha256;
+  put_digest(j, f.digest);
+  if (!f.change.empty()) {
+    j["changed"] = f.change;
+    nlohmann::ordered_json end = nlohmann::ordered_json::object();
+    put_digest(end, f.digest_end);
+    j["at_end"] = f.digest_end ? end : nlohmann::ordered_json();
   }
+  return j;
+}
+
+nlohmann::ordered_json output_json(const RunFile& f) {
+  nlohmann::ordered_json j = {{"name", f.name}};
+  put_digest(j, f.digest);
+  j["complete"] = f.complete;
   if (!f.note.empty()) j["note"] = f.note;
   return j;
 }
@@ -59,7 +75,7 @@ nlohmann::ordered_json record_json(const RunRecord& r) {
                   {"report", r.options.report},
                   {"replace", r.options.replace}};
   j["inputs"] = nlohmann::ordered_json::array();
-  for (const RunFile& f : r.inputs) j["inputs"].push_back(file_json(f));
+  for (const TakenInput& f : r.inputs) j["inputs"].push_back(input_json(f));
   j["steps"] = nlohmann::ordered_json::array();
   for (const Step& s : r.steps) {
     std::string version;
@@ -68,10 +84,11 @@ nlohmann::ordered_json record_json(const RunRecord& r) {
     j["steps"].push_back(step_json(s, version));
   }
   j["outputs"] = nlohmann::ordered_json::array();
-  for (const RunFile& f : r.outputs) j["outputs"].push_back(file_json(f));
-  j["result"] = r.failed_step.empty() ? "done" : "failed";
+  for (const RunFile& f : r.outputs) j["outputs"].push_back(output_json(f));
+  j["result"] = r.signal != 0 ? "interrupted" : r.failed_step.empty() ? "done" : "failed";
   j["failed_step"] =
       r.failed_step.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.failed_step);
+  if (r.signal != 0) j["signal"] = r.signal;
   j["exit_status"] = r.exit_status;
   j["seconds"] = r.seconds;
   return j;

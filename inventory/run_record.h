@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "inventory/run_digest.h"
+#include "inventory/run_files.h"
 #include "inventory/run_steps.h"
 
 namespace inventory {
 
-// A file of the run with its digest; `note` says what became of an output
-// that is not a result.
+// An output of the run with its digest; `note` says what became of one
+// that is not a result, `complete` whether it is whole (false when the step
+// that wrote it failed midway, or it was removed).
 struct RunFile {
   std::string name;
   std::optional<FileDigest> digest;
   std::string note;
+  bool complete = false;
 };
 
 struct RunRecord {
@@ -24,11 +27,12 @@ struct RunRecord {
   std::vector<std::string> command;
   RunOptions options;
   std::string dir;
-  std::vector<RunFile> inputs;
+  std::vector<TakenInput> inputs;
   std::vector<std::pair<std::string, std::string>> versions;  // program, its --version
   std::vector<Step> steps;
   std::vector<RunFile> outputs;
   std::string failed_step;  // empty when every step succeeded
+  int signal = 0;           // the signal that interrupted the run, 0 when none did
   int exit_status = 0;
   double seconds = 0;
 };

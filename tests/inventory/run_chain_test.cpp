@@ -103,8 +103,11 @@ TEST_F(InventoryRun, ExampleRegionMakesWhatTheProgramsMakeByHandAndRecordsIt) {
     EXPECT_EQ(f["name"], outputs[i]);
     EXPECT_EQ(f["size"], fs::file_size(dir.path(outputs[i]))) << outputs[i];
     EXPECT_EQ(f["sha256"], sha256sum(dir.path(outputs[i]))) << outputs[i];
+    EXPECT_EQ(f["complete"], true) << outputs[i];
     EXPECT_FALSE(f.contains("note"));
   }
+  for (const json& f : record["inputs"]) EXPECT_FALSE(f.contains("changed")) << f;
+  EXPECT_FALSE(record.contains("signal"));
 
   const json& steps = record["steps"];
   ASSERT_EQ(steps.size(), 3u);
@@ -167,6 +170,11 @@ TEST_F(InventoryRun, BadZfactFieldFailsAtNetinvAndLeavesNoVmtFile) {
   EXPECT_EQ(record["outputs"][0]["name"], "region.vmt");
   EXPECT_EQ(record["outputs"][0]["size"], 0);
   EXPECT_TRUE(has(record["outputs"][0]["note"], "removed")) << record["outputs"][0];
+  EXPECT_EQ(record["outputs"][0]["complete"], false);
+  // The listing of a netinv that stopped at a bad record is kept, not passed off as whole.
+  ASSERT_EQ(record["outputs"].size(), 2u);
+  EXPECT_EQ(record["outputs"][1]["name"], "INVENT.PRT");
+  EXPECT_EQ(record["outputs"][1]["complete"], false);
 
   // The directory is ready for the next run once the field is mended.
   dir.copy_from(EXAMPLE_REGION);
@@ -253,6 +261,8 @@ TEST_F(InventoryRun, EmisinvStopPassesOnItsStatusAndShowsTheReasonLines) {
     EXPECT_TRUE(s.exists("region.vmt")) << "netinv's file is a result";
     EXPECT_EQ(record["outputs"][2]["name"], "STOPPED.PRT");
     EXPECT_EQ(record["outputs"][2]["sha256"], sha256sum(s.path("STOPPED.PRT")));
+    // emisinv's own stop ends the report with its lines: whole.
+    EXPECT_EQ(record["outputs"][2]["complete"], true);
   }
 }
 
@@ -319,6 +329,7 @@ TEST_F(InventoryRun, VmtFileCutBetweenTheStepsFailsTheCheck) {
   EXPECT_EQ(record["steps"][1]["figures"]["records"], 100);
   EXPECT_EQ(record["steps"][1]["figures"]["end_mark"], "missing");
   EXPECT_EQ(record["outputs"][0]["size"], 1401);
+  EXPECT_EQ(record["outputs"][0]["complete"], false);
 }
 
 }  // namespace
