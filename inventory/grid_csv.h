@@ -9,8 +9,8 @@
 namespace inventory {
 
 // east,north,hour[,class],vmt,vht,co_kg,nmhc_kg,nox_kg; east varies
-// slowest, then north, hour and class. False, with the reason, when the
-// file cannot be written.
+// slowest, then north, hour and class. False, with the system's reason, when
+// the file cannot be written.
 bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class, std::string& why);
 
 }  // namespace inventory

@@ -1,7 +1,9 @@
 #include "inventory/grid_netcdf.h"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "inventory/grid_cells.h"
@@ -24,17 +26,27 @@ constexpr DataVariable kData[kQuantities] = {
 };
 
 constexpr int kDeflateLevel = 1;
+constexpr std::size_t kInitialImage = std::size_t{1} << 20;  // grown as needed
 
 // Every netCDF call goes through one writer that keeps the first failure.
+// HDF5 says only "HDF error" when the system refused it a write: the
+// system's reason is what errno holds after the call that failed, errno
+// being cleared after each call that did not.
 class Writer {
  public:
-  explicit Writer(std::string& why) : why_(why) {}
+  explicit Writer(std::string& why) : why_(why) { errno = 0; }
   bool ok() const { return status_ == NC_NOERR; }
   bool check(int status, const char* what) {
     if (ok() && status != NC_NOERR) {
       status_ = status;
-      why_ = std::string(what) + ": " + nc_strerror(status);
+      const int system = errno;
+      const bool system_said = system != 0 && (status == NC_EHDFERR || status == NC_EIO ||
+                                               status == NC_ENOMEM || status == NC_EFILEMETA);
+      why_ = system_said ? std::string(std::strerror(system)) + " (netCDF: " + what + ": " +
+                               nc_strerror(status) + ")"
+                         : std::string("netCDF: ") + what + ": " + nc_strerror(status);
     }
+    errno = 0;
     return ok();
   }
   void text(int ncid, int var, const char* name, const std::string& value) {
@@ -236,11 +248,14 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
 
 }  // namespace
 
-bool write_grid_netcdf(const std::string& path, const GridFile& f, std::string& why) {
+bool make_grid_netcdf(const GridFile& f, NetcdfImage& image, std::string& why) {
   Writer w(why);
   int ncid = -1;
-  if (!w.check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &ncid),
-               path.c_str()))
+  // The file is made in memory: the system's refusals (a full disk, a
+  // pipe that cannot seek) then meet the plain writes of the caller, never
+  // HDF5, which cannot take back a file it failed to write.
+  if (!w.check(nc_create_mem("grid.nc", NC_NETCDF4 | NC_CLASSIC_MODEL, kInitialImage, &ncid),
+               "create"))
     return false;
   w.text(ncid, NC_GLOBAL, "Conventions", "CF-1.10");
   for (const auto& [name, value] : f.attributes) w.text(ncid, NC_GLOBAL, name.c_str(), value);
@@ -250,8 +265,22 @@ bool write_grid_netcdf(const std::string& path, const GridFile& f, std::string& 
   w.check(nc_enddef(ncid), "enddef");
   if (w.ok()) write_coordinates(w, ncid, f, ids);
   if (w.ok()) write_data(w, ncid, f, ids);
-  w.check(nc_close(ncid), path.c_str());
-  return w.ok();
+  if (!w.ok()) {
+    nc_abort(ncid);
+    return false;
+  }
+  NC_memio memory{};
+  if (!w.check(nc_close_memio(ncid, &memory), "close")) return false;
+  image.bytes.reset(static_cast<char*>(memory.memory));
+  image.size = memory.size;
+  return true;
+}
+
+bool write_grid_netcdf(outputs::OutputFile& out, const GridFile& file, std::string& why) {
+  NetcdfImage image;
+  if (!make_grid_netcdf(file, image, why)) return false;
+  out.put(std::string_view(image.bytes.get(), image.size));
+  return true;
 }
 
 }  // namespace inventory
