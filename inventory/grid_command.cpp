@@ -1,6 +1,5 @@
 // inventory grid: each hour's VMT, vehicle-hours and emissions by grid
 // cell, from emisinv's own reading and record figures, as netCDF and CSV.
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -120,6 +119,16 @@ int check_inputs(const GridOptions& o, GridInputs& in) {
   return 0;
 }
 
+// netCDF-4 seeks in the file it writes: a pipe or a device cannot take it
+// (the CSV and the picture can). 0, or the command's status.
+int check_outputs(const GridOptions& o) {
+  const std::string kind = special_kind(o.netcdf);
+  if (kind.empty() || kind == "a directory") return 0;  // a directory: refused at the open
+  return refuse("-o " + o.netcdf + " is " + kind +
+                ": a netCDF file must be a regular file (--csv and --map can write to a pipe "
+                "or a device)");
+}
+
 // The CRS of --crs, if any; false after the command's line.
 bool load_crs(const GridOptions& o, std::unique_ptr<GridCrs>& crs) {
   if (o.crs.empty()) return true;
@@ -172,17 +181,16 @@ std::string map_subtitle(bool all_states) {
 // and the reason; the temporaries are removed as the outputs go out of
 // scope. 0, or the command's status.
 int write_outputs(const GridOptions& o, const GridFile& file) {
-  outputs::PendingOutput csv;
-  outputs::OutputFile netcdf, map;
+  outputs::PendingOutput netcdf, csv;
+  outputs::OutputFile map;
   std::string why;
   const auto cannot = [&why](const char* what, const std::string& target) {
     return fail(target + ": cannot " + what + ": " + why);
   };
-  if (!netcdf.open(o.netcdf, why)) return cannot("create", o.netcdf);
+  if (!netcdf.open_by_name(o.netcdf, why)) return cannot("create", o.netcdf);
   if (!o.csv.empty() && !csv.open_by_name(o.csv, why)) return cannot("create", o.csv);
   if (!o.map.empty() && !map.open(o.map, why)) return cannot("create", o.map);
-  if (!write_grid_netcdf(netcdf, file, why)) return cannot("make", o.netcdf);
-  if (!netcdf.finish(why)) return cannot("write", o.netcdf);
+  if (!write_grid_netcdf(netcdf.path(), file, why)) return cannot("write", o.netcdf);
   if (!o.csv.empty() && !write_grid_csv(csv.path(), *file.sums, o.by_class, why))
     return cannot("write", o.csv);
   if (!o.map.empty()) {
@@ -219,15 +227,11 @@ int make_grid(Args args, const GridOptions& o, const GridInputs& in) {
 }  // namespace
 
 int grid_command(Args args) {
-  // netCDF's deflate takes about 256 KB from zlib for every chunk it
-  // writes; from the heap they are reused, where a fresh mapping each time
-  // costs its page faults.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   GridOptions o;
   if (const int parsed = parse_grid_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
   GridInputs in;
   if (const int refused = check_inputs(o, in); refused != 0) return refused;
+  if (const int refused = check_outputs(o); refused != 0) return refused;
   return with_program_ends_returned([&] { return make_grid(args, o, in); });
 }
 

@@ -1,10 +1,18 @@
 #include "inventory/grid_netcdf.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <netcdf.h>
-#include <netcdf_mem.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "inventory/grid_cells.h"
 
@@ -26,7 +34,6 @@ constexpr DataVariable kData[kQuantities] = {
 };
 
 constexpr int kDeflateLevel = 1;
-constexpr std::size_t kInitialImage = std::size_t{1} << 20;  // grown as needed
 
 // Every netCDF call goes through one writer that keeps the first failure.
 // HDF5 says only "HDF error" when the system refused it a write: the
@@ -42,9 +49,8 @@ class Writer {
       const int system = errno;
       const bool system_said = system != 0 && (status == NC_EHDFERR || status == NC_EIO ||
                                                status == NC_ENOMEM || status == NC_EFILEMETA);
-      why_ = system_said ? std::string(std::strerror(system)) + " (netCDF: " + what + ": " +
-                               nc_strerror(status) + ")"
-                         : std::string("netCDF: ") + what + ": " + nc_strerror(status);
+      const std::string netcdf = std::string(nc_strerror(status)) + " at " + what;
+      why_ = system_said ? std::string(std::strerror(system)) + " (" + netcdf + ")" : netcdf;
     }
     errno = 0;
     return ok();
@@ -246,15 +252,11 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
   }
 }
 
-}  // namespace
-
-bool make_grid_netcdf(const GridFile& f, NetcdfImage& image, std::string& why) {
+// The whole file at `path`.
+bool write_file(const std::string& path, const GridFile& f, std::string& why) {
   Writer w(why);
   int ncid = -1;
-  // The file is made in memory: the system's refusals (a full disk, a
-  // pipe that cannot seek) then meet the plain writes of the caller, never
-  // HDF5, which cannot take back a file it failed to write.
-  if (!w.check(nc_create_mem("grid.nc", NC_NETCDF4 | NC_CLASSIC_MODEL, kInitialImage, &ncid),
+  if (!w.check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &ncid),
                "create"))
     return false;
   w.text(ncid, NC_GLOBAL, "Conventions", "CF-1.10");
@@ -265,22 +267,91 @@ bool make_grid_netcdf(const GridFile& f, NetcdfImage& image, std::string& why) {
   w.check(nc_enddef(ncid), "enddef");
   if (w.ok()) write_coordinates(w, ncid, f, ids);
   if (w.ok()) write_data(w, ncid, f, ids);
-  if (!w.ok()) {
-    nc_abort(ncid);
-    return false;
-  }
-  NC_memio memory{};
-  if (!w.check(nc_close_memio(ncid, &memory), "close")) return false;
-  image.bytes.reset(static_cast<char*>(memory.memory));
-  image.size = memory.size;
-  return true;
+  if (w.ok()) w.check(nc_close(ncid), "close");
+  // A failed file is left to the end of the child: nc_abort after a write
+  // the system refused crashes in the library.
+  return w.ok();
 }
 
-bool write_grid_netcdf(outputs::OutputFile& out, const GridFile& file, std::string& why) {
-  NetcdfImage image;
-  if (!make_grid_netcdf(file, image, why)) return false;
-  out.put(std::string_view(image.bytes.get(), image.size));
-  return true;
+// Writes what the child process says of its failure.
+void tell(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string heard(int fd) {
+  std::string text;
+  char chunk[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why) {
+  // netCDF writes in a child process of its own. HDF5 cannot take back a
+  // file that the system refused to write: closing it then (nc_abort), or
+  // the library's own handler at the exit, crashes inside the library. The
+  // child ends with _exit, which runs no handler, after telling why it
+  // failed; this process never holds any of the library's state.
+  int channel[2];
+  if (::pipe2(channel, O_CLOEXEC) != 0) {
+    why = std::string("cannot start netCDF's writer: ") + std::strerror(errno);
+    return false;
+  }
+  std::fflush(nullptr);  // nothing buffered here is written by the child too
+  const pid_t child = ::fork();
+  if (child < 0) {
+    why = std::string("cannot start netCDF's writer: ") + std::strerror(errno);
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(channel[0]);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    // deflate takes some 256 KB from zlib for every chunk written: kept in
+    // the heap they are reused, where a fresh mapping each time costs its
+    // page faults (about an eighth of the command's time at the table's
+    // limits). This process is the writer's alone.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    bool made = false;
+    try {
+      std::string reason;
+      made = write_file(path, file, reason);
+      if (!made) tell(channel[1], reason);
+    } catch (...) {
+      // Out of memory (recio's end, thrown here): said below. The child
+      // must never return into the command.
+    }
+    ::_exit(made ? 0 : 1);
+  }
+  ::close(channel[1]);
+  const std::string reason = heard(channel[0]);
+  ::close(channel[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (!reason.empty())
+    why = reason;
+  else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+    why = std::strerror(EFBIG);
+  else if (WIFSIGNALED(status))
+    why = std::string("netCDF's writer ended by signal ") + std::to_string(WTERMSIG(status));
+  else
+    why = "not enough memory for netCDF's writer";
+  return false;
 }
 
 }  // namespace inventory

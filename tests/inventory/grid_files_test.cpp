@@ -21,13 +21,6 @@ namespace {
 using namespace inventory;
 using test_support::Scratch;
 
-// The netCDF file put in place at `path` as the command puts it.
-bool write_netcdf(const std::string& path, const GridFile& file, std::string& why) {
-  outputs::OutputFile out;
-  return out.open(path, why) && write_grid_netcdf(out, file, why) && out.finish(why) &&
-         out.place(why);
-}
-
 // Each edge is where netinv's cell changes: the edge itself lies in the
 // cell, the float just below it in the one before; and it is the 5-km line.
 TEST(GridCells, EdgesAreWhereTheCellRuleChanges) {
@@ -95,7 +88,7 @@ TEST(GridFiles, WrittenValuesReadBackInTheirCells) {
                      {"history", "h"},
                      {"comment", "c"},
                      {"input_sha256", "none"}};
-  ASSERT_TRUE(write_netcdf(scratch.path("g.nc"), file, why)) << why;
+  ASSERT_TRUE(write_grid_netcdf(scratch.path("g.nc"), file, why)) << why;
   ASSERT_TRUE(write_grid_csv(scratch.path("g.csv"), *sums, true, why)) << why;
 
   const std::string csv = scratch.read("g.csv");
@@ -123,7 +116,7 @@ TEST(GridFiles, WrittenValuesReadBackInTheirCells) {
   file.by_class = false;
   file.date.clear();
   file.crs = nullptr;
-  ASSERT_TRUE(write_netcdf(scratch.path("plain.nc"), file, why)) << why;
+  ASSERT_TRUE(write_grid_netcdf(scratch.path("plain.nc"), file, why)) << why;
   std::ofstream(scratch.path("plain.json")) << R"({"nc": ")" << scratch.path("plain.nc")
                                             << R"(", "by_class": false, "date": null, "crs": false,
     "cells": [[19, 17, 8, 0, 1244.56005859375, 28.434700012207031, 12.845600128173828, 0.25, 0.125]]})";
@@ -137,7 +130,7 @@ TEST(GridFiles, UnwritablePlaceIsAReasonNotAFile) {
   GridFile file;
   file.sums = sums.get();
   std::string why;
-  EXPECT_FALSE(write_netcdf("/nonexistent-dir/g.nc", file, why));
+  EXPECT_FALSE(write_grid_netcdf("/nonexistent-dir/g.nc", file, why));
   EXPECT_EQ(why, "No such file or directory");
   why.clear();
   EXPECT_FALSE(write_grid_csv("/nonexistent-dir/g.csv", *sums, false, why));
