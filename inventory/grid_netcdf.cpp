@@ -47,10 +47,14 @@ class Writer {
     if (ok() && status != NC_NOERR) {
       status_ = status;
       const int system = errno;
-      const bool system_said = system != 0 && (status == NC_EHDFERR || status == NC_EIO ||
-                                               status == NC_ENOMEM || status == NC_EFILEMETA);
       const std::string netcdf = std::string(nc_strerror(status)) + " at " + what;
-      why_ = system_said ? std::string(std::strerror(system)) + " (" + netcdf + ")" : netcdf;
+      if (status > 0)  // a system error passed on, not always the one met (EACCES for any create)
+        why_ = std::strerror(system != 0 ? system : status);
+      else if (system != 0 && (status == NC_EHDFERR || status == NC_EIO || status == NC_ENOMEM ||
+                               status == NC_EFILEMETA))
+        why_ = std::string(std::strerror(system)) + " (" + netcdf + ")";
+      else
+        why_ = netcdf;
     }
     errno = 0;
     return ok();
