@@ -1,20 +1,15 @@
 #include "inventory/grid_netcdf.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <netcdf.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "inventory/grid_cells.h"
+#include "inventory/grid_writer_process.h"
 
 namespace inventory {
 namespace {
@@ -277,85 +272,24 @@ bool write_file(const std::string& path, const GridFile& f, std::string& why) {
   return w.ok();
 }
 
-// Writes what the child process says of its failure.
-void tell(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-std::string heard(int fd) {
-  std::string text;
-  char chunk[512];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why) {
-  // netCDF writes in a child process of its own. HDF5 cannot take back a
-  // file that the system refused to write: closing it then (nc_abort), or
-  // the library's own handler at the exit, crashes inside the library. The
-  // child ends with _exit, which runs no handler, after telling why it
-  // failed; this process never holds any of the library's state.
-  int channel[2];
-  if (::pipe2(channel, O_CLOEXEC) != 0) {
-    why = std::string("cannot start netCDF's writer: ") + std::strerror(errno);
-    return false;
-  }
-  std::fflush(nullptr);  // nothing buffered here is written by the child too
-  const pid_t child = ::fork();
-  if (child < 0) {
-    why = std::string("cannot start netCDF's writer: ") + std::strerror(errno);
-    ::close(channel[0]);
-    ::close(channel[1]);
-    return false;
-  }
-  if (child == 0) {
-    ::close(channel[0]);
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    // deflate takes some 256 KB from zlib for every chunk written: kept in
-    // the heap they are reused, where a fresh mapping each time costs its
-    // page faults (about an eighth of the command's time at the table's
-    // limits). This process is the writer's alone.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    bool made = false;
-    try {
-      std::string reason;
-      made = write_file(path, file, reason);
-      if (!made) tell(channel[1], reason);
-    } catch (...) {
-      // Out of memory (recio's end, thrown here): said below. The child
-      // must never return into the command.
-    }
-    ::_exit(made ? 0 : 1);
-  }
-  ::close(channel[1]);
-  const std::string reason = heard(channel[0]);
-  ::close(channel[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  if (!reason.empty())
-    why = reason;
-  else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
-    why = std::strerror(EFBIG);
-  else if (WIFSIGNALED(status))
-    why = std::string("netCDF's writer ended by signal ") + std::to_string(WTERMSIG(status));
-  else
-    why = "not enough memory for netCDF's writer";
-  return false;
+  // HDF5 cannot take back a file that the system refused to write: closing
+  // it then (nc_abort), or the library's own handler at the exit, crashes
+  // inside the library. So netCDF writes in a process of its own that ends
+  // without either; this process never holds any of the library's state.
+  return write_in_child(
+      [&path, &file](std::string& reason) {
+        // deflate takes some 256 KB from zlib for every chunk written: kept
+        // in the heap they are reused, where a fresh mapping each time costs
+        // its page faults (about an eighth of the command's time at the
+        // table's limits). The writer's process alone is tuned so.
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return write_file(path, file, reason);
+      },
+      why);
 }
 
 }  // namespace inventory

@@ -50,7 +50,8 @@ constexpr const char* kHelp =
     "when all are complete. docs/links.md describes the columns and the tokens.\n"
     "\n"
     "Exit status: 0 done; 1 failed (a record netinv cannot read, an output that\n"
-    "cannot be written); 2 a wrong command line or missing input.\n";
+    "cannot be written, no memory); 2 a wrong command line, or an input missing\n"
+    "or not a regular file (a pipe or a device).\n";
 
 struct Options {
   std::string dir = ".";
