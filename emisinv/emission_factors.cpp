@@ -113,7 +113,7 @@ void read_emission_factors(const FactorFiles& files, recio::TextChannel& out,
 void stop_on_factor_errors(recio::TextChannel& out, const RunFlags& flags) {
   if (!flags.factor_error) return;
   recio::write(out, kFactorStop);
-  recio::stop_with_code(13);
+  recio::stop_with_code(kFactorErrorCode);
 }
 
 }  // namespace emisinv

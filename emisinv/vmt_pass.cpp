@@ -771,7 +771,7 @@ void show_tvmt(const Sums& sums) { recio::write(recio::console(), kTvmtLine, sum
 void stop_on_data_errors(recio::TextChannel& out, const RunFlags& flags) {
   if (!flags.data_error) return;
   recio::write(out, kDataStop);
-  recio::stop_with_code(33);
+  recio::stop_with_code(kDataErrorCode);
 }
 
 }  // namespace emisinv

@@ -1,6 +1,6 @@
 // inventory grid: each hour's VMT, vehicle-hours and emissions by grid
 // cell, from emisinv's own reading and record figures, as netCDF and CSV.
-#include <malloc.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,21 +9,23 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emisinv/region.h"
+#include "emisinv/run_flags.h"
+#include "emisinv/run_state.h"
 #include "inventory/commands.h"
 #include "inventory/grid_crs.h"
 #include "inventory/grid_csv.h"
+#include "inventory/grid_digests.h"
 #include "inventory/grid_map.h"
 #include "inventory/grid_netcdf.h"
 #include "inventory/grid_options.h"
 #include "inventory/grid_pass.h"
 #include "inventory/grid_sums.h"
-#include "inventory/run_digest.h"
+#include "inventory/program_ends.h"
+#include "inventory/special_files.h"
 #include "outputs/output_file.h"
 #include "project_version.h"
 #include "vmtrecord/record_rules.h"
@@ -36,6 +38,11 @@ namespace fs = std::filesystem;
 int fail(const std::string& why) {
   std::fprintf(stderr, "inventory grid: %s\n", why.c_str());
   return 1;
+}
+
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "inventory grid: %s\n", why.c_str());
+  return 2;
 }
 
 // The inputs in the order emisinv opens them.
@@ -84,75 +91,74 @@ std::string travel_comment(bool all_states) {
          county + "); summed over hours and cells the grid is the report's state total.";
 }
 
-}  // namespace
-
-int grid_command(Args args) {
-  // netCDF's deflate takes about 256 KB from zlib for every chunk it
-  // writes; from the heap they are reused, where a fresh mapping each time
-  // costs its page faults.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  GridOptions o;
-  if (const int parsed = parse_grid_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
-
-  // Every input must open: a missing one is reported here, before emisinv's
-  // file layer would end the process.
-  const std::vector<std::string> names = input_names(o);
+// The inputs by name and by path in DIR, in the order emisinv opens them.
+struct GridInputs {
+  std::vector<std::string> names;
   std::vector<std::string> paths;
-  for (const std::string& name : names) {
+};
+
+// Every input must be a regular file that opens: a missing one is reported
+// here, before emisinv's file layer would end the pass. Each is read twice,
+// by the pass and for its SHA-256, so a pipe or a device (whose bytes
+// cannot be read twice) is refused. 0, or the command's status.
+int check_inputs(const GridOptions& o, GridInputs& in) {
+  in.names = input_names(o);
+  for (const std::string& name : in.names) {
     const std::string path = (fs::path(o.dir) / name).string();
+    if (const std::string kind = special_kind(path); !kind.empty())
+      return refuse(path + " is not a regular file (" + kind +
+                    "): each input is read twice, for the grid and for its SHA-256");
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
     std::fclose(file);
     for (const std::string& out : {o.netcdf, o.csv, o.map})
       if (!out.empty() && outputs::identity_of(out) == outputs::identity_of(path))
         return fail(out + " is an input; it would be overwritten");
-    paths.push_back(path);
+    in.paths.push_back(path);
   }
+  return 0;
+}
 
-  // The inputs' fingerprints are taken on a second thread while emisinv's
-  // phases read the same files; the two share nothing until the join.
-  std::vector<std::optional<FileDigest>> digests(paths.size());
-  std::vector<int> digest_errors(paths.size(), 0);
-  std::jthread hashing([&paths, &digests, &digest_errors] {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      digests[i] = digest_file(paths[i]);
-      if (!digests[i]) digest_errors[i] = errno;
-    }
-  });
+// netCDF-4 seeks in the file it writes: a pipe or a device cannot take it
+// (the CSV and the picture can). 0, or the command's status.
+int check_outputs(const GridOptions& o) {
+  const std::string kind = special_kind(o.netcdf);
+  if (kind.empty() || kind == "a directory") return 0;  // a directory: refused at the open
+  return refuse("-o " + o.netcdf + " is " + kind +
+                ": a netCDF file must be a regular file (--csv and --map can write to a pipe "
+                "or a device)");
+}
 
-  std::unique_ptr<GridCrs> crs;
-  if (!o.crs.empty()) {
-    crs = std::make_unique<GridCrs>();
-    std::string why;
-    if (!make_grid_crs(o.crs, *crs, why)) return fail(why);
-  }
+// The CRS of --crs, if any; false after the command's line.
+bool load_crs(const GridOptions& o, std::unique_ptr<GridCrs>& crs) {
+  if (o.crs.empty()) return true;
+  crs = std::make_unique<GridCrs>();
+  std::string why;
+  if (make_grid_crs(o.crs, *crs, why)) return true;
+  fail(why);
+  return false;
+}
 
+std::unique_ptr<GridSums, void (*)(void*)> zero_sums() {
   // Zero pages from the system: only the cells with travel are touched.
-  const std::unique_ptr<GridSums, void (*)(void*)> sums(
-      static_cast<GridSums*>(std::calloc(1, sizeof(GridSums))), std::free);
-  if (!sums) return fail("no memory for the sums");
-  const GridPassResult pass = fill_grid(o.dir, o.vmt, o.all_states, *sums);
-  if (pass.status == 13 || pass.status == 33) {
-    fail(pass.status == 13 ? "emission factors missing; nothing written"
-                           : "bad data in the VMT file or the factors; nothing written");
-    return pass.status;
-  }
-  if (pass.status != 0) return fail(pass.why);
+  return {static_cast<GridSums*>(std::calloc(1, sizeof(GridSums))), std::free};
+}
 
-  hashing.join();
-  std::string sha256_lines;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!digests[i])
-      return fail("cannot read " + paths[i] + ": " + std::strerror(digest_errors[i]));
-    sha256_lines += digests[i]->sha256 + "  " + names[i] + "\n";
-  }
+// The pass's own ending, as emisinv ends: its lines are on standard error.
+int pass_failed(int status) {
+  fail(status == emisinv::kFactorErrorCode
+           ? "emission factors missing; nothing written"
+           : "bad data in the VMT file or the factors; nothing written");
+  return status;
+}
 
+GridFile describe(Args args, const GridOptions& o, const GridSums& sums, const GridCrs* crs,
+                  const std::string& sha256_lines) {
   GridFile file;
-  file.sums = sums.get();
+  file.sums = &sums;
   file.by_class = o.by_class;
   file.date = o.date;
-  file.crs = crs.get();
+  file.crs = crs;
   file.attributes = {
       {"title", "Hourly gridded VMT and emissions"},
       {"source", std::string("inventory ") + PROJECT_VERSION + " (inventory grid)"},
@@ -161,34 +167,72 @@ int grid_command(Args args) {
       {"travel", o.all_states ? "all_states" : "counted"},
       {"input_sha256", sha256_lines},
   };
+  return file;
+}
 
-  // Each output written under a temporary name; all put in place only
-  // when every one is complete. A failed command removes the temporaries.
+std::string map_subtitle(bool all_states) {
+  return all_states ? std::string("all travel of the domain")
+                    : "travel emisinv counts (state " + std::to_string(vmtrecord::kCountedState) +
+                          ", not county " + std::to_string(vmtrecord::kExcludedCounty) + ")";
+}
+
+// Each output written under a temporary name; all put in place only when
+// every one is complete. A failure names the output (never its temporary)
+// and the reason; the temporaries are removed as the outputs go out of
+// scope. 0, or the command's status.
+int write_outputs(const GridOptions& o, const GridFile& file) {
   outputs::PendingOutput netcdf, csv;
   outputs::OutputFile map;
   std::string why;
-  const auto cannot_create = [&why](const std::string& path) {
-    return fail(path + ": cannot create: " + why);
+  const auto cannot = [&why](const char* what, const std::string& target) {
+    return fail(target + ": cannot " + what + ": " + why);
   };
-  if (!o.netcdf.empty() && !netcdf.open_by_name(o.netcdf, why)) return cannot_create(o.netcdf);
-  if (!o.csv.empty() && !csv.open_by_name(o.csv, why)) return cannot_create(o.csv);
-  if (!o.map.empty() && !map.open(o.map, why)) return cannot_create(o.map);
-  if (!o.netcdf.empty() && !write_grid_netcdf(netcdf.path(), file, why)) return fail(why);
-  if (!o.csv.empty() && !write_grid_csv(csv.path(), *sums, o.by_class, why)) return fail(why);
+  if (!netcdf.open_by_name(o.netcdf, why)) return cannot("create", o.netcdf);
+  if (!o.csv.empty() && !csv.open_by_name(o.csv, why)) return cannot("create", o.csv);
+  if (!o.map.empty() && !map.open(o.map, why)) return cannot("create", o.map);
+  if (!write_grid_netcdf(netcdf.path(), file, why)) return cannot("write", o.netcdf);
+  if (!o.csv.empty() && !write_grid_csv(csv.path(), *file.sums, o.by_class, why))
+    return cannot("write", o.csv);
   if (!o.map.empty()) {
     const Quantity drawn = static_cast<Quantity>(o.map_quantity);
-    const int hour = o.map_hour != 0 ? o.map_hour : peak_hour(*sums, drawn);
-    write_grid_map(map, *sums, drawn, hour,
-                   o.all_states ? std::string("all travel of the domain")
-                                : "travel emisinv counts (state " +
-                                      std::to_string(vmtrecord::kCountedState) + ", not county " +
-                                      std::to_string(vmtrecord::kExcludedCounty) + ")");
-    if (!map.finish(why)) return fail(o.map + ": " + why);
+    const int hour = o.map_hour != 0 ? o.map_hour : peak_hour(*file.sums, drawn);
+    write_grid_map(map, *file.sums, drawn, hour, map_subtitle(o.all_states));
+    if (!map.finish(why)) return cannot("write", o.map);
   }
   if (!netcdf.place(why) || !csv.place(why) || !map.place(why))
     return fail("cannot put an output in place: " + why);
+  return 0;
+}
+
+// The command once its inputs and outputs are known to be usable; emisinv's
+// phases run here, with their ends returned (program_ends.h).
+int make_grid(Args args, const GridOptions& o, const GridInputs& in) {
+  GridDigests digests(in.paths);
+  std::unique_ptr<GridCrs> crs;
+  if (!load_crs(o, crs)) return 1;
+  const auto sums = zero_sums();
+  const auto run = std::make_unique<emisinv::RunState>();
+  if (!sums) return fail("no memory for the sums");
+  const GridPassResult pass = fill_grid(o.dir, o.vmt, o.all_states, *run, *sums);
+  if (pass.status != 0) return pass_failed(pass.status);
+  std::string sha256_lines, why;
+  if (!digests.finish(in.names, sha256_lines, why)) return fail(why);
+  if (const int status = write_outputs(o, describe(args, o, *sums, crs.get(), sha256_lines));
+      status != 0)
+    return status;
   std::printf("%s: %ld of %ld records on the grid\n", o.netcdf.c_str(), pass.added, pass.records);
   return 0;
+}
+
+}  // namespace
+
+int grid_command(Args args) {
+  GridOptions o;
+  if (const int parsed = parse_grid_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
+  GridInputs in;
+  if (const int refused = check_inputs(o, in); refused != 0) return refused;
+  if (const int refused = check_outputs(o); refused != 0) return refused;
+  return with_program_ends_returned([&] { return make_grid(args, o, in); });
 }
 
 }  // namespace inventory

@@ -24,7 +24,7 @@ bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class
                     std::string& why) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {
-    why = path + ": " + std::strerror(errno);
+    why = std::strerror(errno);
     return false;
   }
   std::fputs(by_class ? "east,north,hour,class,vmt,vht,co_kg,nmhc_kg,nox_kg\n"
@@ -50,8 +50,10 @@ bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class
           std::fputc('\n', out);
         }
   const bool written = !std::ferror(out);
+  const int write_error = errno;
   if (std::fclose(out) != 0 || !written) {
-    why = path + ": " + std::strerror(errno);
+    const int error = written ? errno : write_error;
+    why = std::strerror(error != 0 ? error : EIO);
     return false;
   }
   return true;

@@ -19,7 +19,7 @@ std::size_t write_value(char* text, double value);
 
 // east,north,hour[,class],vmt,vht,co_kg,nmhc_kg,nox_kg; east varies
 // slowest, then north, hour and class, each value as write_value gives it.
-// False, with the reason, when the file cannot be written.
+// False, with the system's reason, when the file cannot be written.
 bool write_grid_csv(const std::string& path, const GridSums& sums, bool by_class, std::string& why);
 
 }  // namespace inventory

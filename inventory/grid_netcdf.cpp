@@ -1,10 +1,15 @@
 #include "inventory/grid_netcdf.h"
 
+#include <malloc.h>
 #include <netcdf.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "inventory/grid_cells.h"
+#include "inventory/grid_writer_process.h"
 
 namespace inventory {
 namespace {
@@ -26,15 +31,27 @@ constexpr DataVariable kData[kQuantities] = {
 constexpr int kDeflateLevel = 1;
 
 // Every netCDF call goes through one writer that keeps the first failure.
+// HDF5 says only "HDF error" when the system refused it a write: the
+// system's reason is what errno holds after the call that failed, errno
+// being cleared after each call that did not.
 class Writer {
  public:
-  explicit Writer(std::string& why) : why_(why) {}
+  explicit Writer(std::string& why) : why_(why) { errno = 0; }
   bool ok() const { return status_ == NC_NOERR; }
   bool check(int status, const char* what) {
     if (ok() && status != NC_NOERR) {
       status_ = status;
-      why_ = std::string(what) + ": " + nc_strerror(status);
+      const int system = errno;
+      const std::string netcdf = std::string(nc_strerror(status)) + " at " + what;
+      if (status > 0)  // a system error passed on, not always the one met (EACCES for any create)
+        why_ = std::strerror(system != 0 ? system : status);
+      else if (system != 0 && (status == NC_EHDFERR || status == NC_EIO || status == NC_ENOMEM ||
+                               status == NC_EFILEMETA))
+        why_ = std::string(std::strerror(system)) + " (" + netcdf + ")";
+      else
+        why_ = netcdf;
     }
+    errno = 0;
     return ok();
   }
   void text(int ncid, int var, const char* name, const std::string& value) {
@@ -240,13 +257,12 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
   }
 }
 
-}  // namespace
-
-bool write_grid_netcdf(const std::string& path, const GridFile& f, std::string& why) {
+// The whole file at `path`.
+bool write_file(const std::string& path, const GridFile& f, std::string& why) {
   Writer w(why);
   int ncid = -1;
   if (!w.check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &ncid),
-               path.c_str()))
+               "create"))
     return false;
   w.text(ncid, NC_GLOBAL, "Conventions", "CF-1.10");
   for (const auto& [name, value] : f.attributes) w.text(ncid, NC_GLOBAL, name.c_str(), value);
@@ -256,8 +272,30 @@ bool write_grid_netcdf(const std::string& path, const GridFile& f, std::string& 
   w.check(nc_enddef(ncid), "enddef");
   if (w.ok()) write_coordinates(w, ncid, f, ids);
   if (w.ok()) write_data(w, ncid, f, ids);
-  w.check(nc_close(ncid), path.c_str());
+  if (w.ok()) w.check(nc_close(ncid), "close");
+  // A failed file is left to the end of the child: nc_abort after a write
+  // the system refused crashes in the library.
   return w.ok();
+}
+
+}  // namespace
+
+bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why) {
+  // HDF5 cannot take back a file that the system refused to write: closing
+  // it then (nc_abort), or the library's own handler at the exit, crashes
+  // inside the library. So netCDF writes in a process of its own that ends
+  // without either; this process never holds any of the library's state.
+  return write_in_child(
+      [&path, &file](std::string& reason) {
+        // deflate takes some 256 KB from zlib for every chunk written: kept
+        // in the heap they are reused, where a fresh mapping each time costs
+        // its page faults (about an eighth of the command's time at the
+        // table's limits). The writer's process alone is tuned so.
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return write_file(path, file, reason);
+      },
+      why);
 }
 
 }  // namespace inventory

@@ -20,8 +20,10 @@ struct GridFile {
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 
-// Writes the whole file at `path` (created, replacing any file there).
-// False, with the reason, when netCDF fails.
+// Writes the whole file at `path` (created, replacing any file there), in
+// a child process. False, with the reason (the system's where it gave one,
+// and netCDF's), when the file could not be written; this process then
+// holds nothing of netCDF's, and `path` may hold part of a file.
 bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why);
 
 }  // namespace inventory

@@ -31,9 +31,14 @@ const char* const kGridHelp =
     "  --map-of Q[:H]    what the picture shows: VMT, VHT, CO, NMHC or NOX\n"
     "                    (default NOX) at hour H, 1-24 (default: its peak hour)\n"
     "\n"
-    "Exit status: 0 done; 1 failed; 2 a wrong command line; 13 emission factors\n"
-    "missing; 33 bad data (emisinv's lines on standard error). Nothing is\n"
-    "written unless the command succeeds.\n";
+    "The inputs must be regular files (each is read twice: for the grid and for\n"
+    "its SHA-256), and so must OUT.nc (netCDF seeks in it); the table and the\n"
+    "picture may go to a pipe or a device.\n"
+    "\n"
+    "Exit status: 0 done; 1 failed; 2 a wrong command line, or an input or\n"
+    "OUT.nc that is not a regular file; 13 emission factors missing; 33 bad data\n"
+    "(emisinv's lines on standard error). Nothing is written unless the command\n"
+    "succeeds.\n";
 
 namespace {
 

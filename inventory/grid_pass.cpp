@@ -91,39 +91,39 @@ std::string in_dir(const std::string& dir, std::string_view name) {
 }  // namespace
 
 GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool all_states,
-                         GridSums& sums) {
+                         emisinv::RunState& run, GridSums& sums) {
   GridPassResult result;
-  static emisinv::RunState run;
-  run = emisinv::RunState{};
   ErrorChannel errors;
 
-  recio::TextFile& seasonal =
-      *recio::open_text(in_dir(dir, emisinv::kSeasonalFile), recio::OpenMode::existing);
-  recio::TextFile* factor_file[emisinv::kAreas + 1] = {};
+  const recio::TextHandle seasonal =
+      recio::open_text(in_dir(dir, emisinv::kSeasonalFile), recio::OpenMode::existing);
+  recio::TextHandle factor_file[emisinv::kAreas + 1];
   emisinv::FactorFiles factor_files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
     factor_file[a] =
-        &*recio::open_text(in_dir(dir, emisinv::kAreaFile[a]), recio::OpenMode::existing);
-    factor_files[a] = factor_file[a];
+        recio::open_text(in_dir(dir, emisinv::kAreaFile[a]), recio::OpenMode::existing);
+    factor_files[a] = &*factor_file[a];
   }
 
-  emisinv::load_seasonal(seasonal, errors, run.seasonal, run.flags);
+  emisinv::load_seasonal(*seasonal, errors, run.seasonal, run.flags);
   emisinv::load_emission_factors(factor_files, run.factors);
   emisinv::list_missing_factors(errors, run.factors, run.flags);
   recio::close(seasonal);
-  for (int a = 1; a <= emisinv::kAreas; ++a) recio::close(*factor_file[a]);
+  for (int a = 1; a <= emisinv::kAreas; ++a) recio::close(factor_file[a]);
   if (run.flags.factor_error) {
-    result.status = 13;
+    result.status = emisinv::kFactorErrorCode;
     return result;
   }
 
   GridObserver observer(run, all_states, sums);
-  recio::RecordFile& records = *recio::open_records(in_dir(dir, vmt), recio::OpenMode::existing);
-  emisinv::run_vmt_pass(records, run.seasonal, run.factors, run.sums, run.flags, errors, &observer);
+  const recio::RecordHandle records =
+      recio::open_records(in_dir(dir, vmt), recio::OpenMode::existing);
+  emisinv::run_vmt_pass(*records, run.seasonal, run.factors, run.sums, run.flags, errors,
+                        &observer);
   recio::close(records);
   result.records = observer.records();
   result.added = sums.records;
-  if (run.flags.data_error || observer.bad()) result.status = 33;
+  if (run.flags.data_error || observer.bad()) result.status = emisinv::kDataErrorCode;
   return result;
 }
 

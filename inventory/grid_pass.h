@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "emisinv/run_state.h"
 #include "inventory/grid_sums.h"
 
 namespace inventory {
 
 struct GridPassResult {
-  int status = 0;    // 0 done; 13 factors missing; 33 bad data; 1 failed
-  std::string why;   // for status 1
+  int status = 0;    // 0 done, or emisinv's kFactorErrorCode or kDataErrorCode
   long records = 0;  // records read
   long added = 0;    // records whose figures went into the sums
 };
@@ -19,8 +19,10 @@ struct GridPassResult {
 // Reads "seasonal", the five emission-factor files and the VMT file `vmt`
 // in `dir`. The lines emisinv lists for missing factors or bad data go to
 // standard error. `all_states`: every good record of the domain counts,
-// not only those emisinv counts. `sums` must be all zero.
+// not only those emisinv counts. `run` must be fresh and `sums` all zero.
+// A file that cannot be read ends the pass as it ends emisinv, through
+// recio (see program_ends.h).
 GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool all_states,
-                         GridSums& sums);
+                         emisinv::RunState& run, GridSums& sums);
 
 }  // namespace inventory

@@ -15,6 +15,8 @@
 #include "inventory/links_map.h"
 #include "inventory/links_source.h"
 #include "inventory/links_table.h"
+#include "inventory/program_ends.h"
+#include "inventory/special_files.h"
 #include "outputs/output_file.h"
 #include "recio/files.h"
 
@@ -48,7 +50,8 @@ constexpr const char* kHelp =
     "when all are complete. docs/links.md describes the columns and the tokens.\n"
     "\n"
     "Exit status: 0 done; 1 failed (a record netinv cannot read, an output that\n"
-    "cannot be written); 2 a wrong command line or missing input.\n";
+    "cannot be written, no memory); 2 a wrong command line, or an input missing\n"
+    "or not a regular file (a pipe or a device).\n";
 
 struct Options {
   std::string dir = ".";
@@ -137,6 +140,19 @@ std::string output_clash(const Options& o) {
   return {};
 }
 
+// Why an input of netinv's cannot be read here: missing, or not a file
+// (netinv's code reads them as files); empty when it can.
+std::string missing_input(const std::filesystem::path& path, const char* what) {
+  if (const std::string kind = special_kind(path.string()); !kind.empty())
+    return path.string() + " is not a regular file (" + kind + ")";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return "no " + std::string(what) + " " + path.string();
+  return {};
+}
+
+int collect_and_write(const Options& o, const GridToLonLat& transform);
+
 }  // namespace
 
 int links_command(Args args) {
@@ -147,18 +163,20 @@ int links_command(Args args) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) return refuse("no directory " + o.dir);
-  const fs::path cards_path = fs::path(o.dir) / o.cards;
-  if (!fs::is_regular_file(cards_path, ec))
-    return refuse("no control-card file " + cards_path.string());
+  if (const std::string missing = missing_input(fs::path(o.dir) / o.cards, "control-card file");
+      !missing.empty())
+    return refuse(missing);
   for (const char* f : kFactorFiles)
-    if (!fs::is_regular_file(fs::path(o.dir) / f, ec))
-      return refuse("no factor file " + (fs::path(o.dir) / f).string());
+    if (const std::string missing = missing_input(fs::path(o.dir) / f, "factor file");
+        !missing.empty())
+      return refuse(missing);
   if (const std::string clash = output_clash(o); !clash.empty()) return refuse(clash);
 
   GridToLonLat transform;
   if (!o.geojson.empty()) {
     std::string why;
-    if (!transform.open(*o.crs, why)) return refuse("--crs: " + why);
+    if (!transform.open(*o.crs, why))
+      return transform.out_of_memory() ? fail("--crs: " + why) : refuse("--crs: " + why);
   }
 
   // The outputs are named from where the command started; the inputs are
@@ -166,9 +184,17 @@ int links_command(Args args) {
   for (std::string* out : {&o.csv, &o.map, &o.geojson, &o.summary})
     if (!out->empty()) *out = fs::absolute(*out, ec).string();
   if (::chdir(o.dir.c_str()) != 0) return refuse(o.dir + ": " + std::strerror(errno));
+  return with_program_ends_returned([&] { return collect_and_write(o, transform); });
+}
 
+namespace {
+
+// netinv's phases run here, with their ends returned (program_ends.h).
+int collect_and_write(const Options& o, const GridToLonLat& transform) {
+  const NetinvState run = fresh_netinv_state();
+  if (!run) return fail("not enough memory for netinv's tables");
   auto links = std::make_unique<LinkCollection>();
-  collect_links(o.cards, *links);
+  collect_links(o.cards, *run, *links);
 
   // Every output complete before any is put in place.
   struct Planned {
@@ -218,5 +244,7 @@ int links_command(Args args) {
   if (o.summary.empty()) std::fputs(summary_lines.c_str(), stderr);
   return 0;
 }
+
+}  // namespace
 
 }  // namespace inventory

@@ -1,7 +1,9 @@
 #include "inventory/links_geojson.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "inventory/links_table.h"
@@ -77,6 +79,14 @@ json properties(const LinkRow& r) {
   return p;
 }
 
+// PROJ's messages are not shown (the reason is reported here, once); one
+// that tells of memory running out (its database's "out of memory") is
+// remembered.
+void note_memory(void* ran_out, int, const char* message) {
+  if (message != nullptr && std::strstr(message, "out of memory") != nullptr)
+    *static_cast<bool*>(ran_out) = true;
+}
+
 }  // namespace
 
 GridToLonLat::~GridToLonLat() {
@@ -85,12 +95,25 @@ GridToLonLat::~GridToLonLat() {
 }
 
 bool GridToLonLat::open(const std::string& crs, std::string& why) {
+  // PROJ says only that it failed: a failure after the system refused
+  // memory, or after PROJ said it ran out, is that.
+  errno = 0;
+  const bool opened = set_up(crs, why);
+  if (!opened && (errno == ENOMEM || out_of_memory_)) {
+    out_of_memory_ = true;
+    why = "not enough memory for PROJ to set up '" + crs + "'";
+  }
+  return opened;
+}
+
+bool GridToLonLat::set_up(const std::string& crs, std::string& why) {
   ctx_ = proj_context_create();
   if (ctx_ == nullptr) {
     why = "PROJ cannot start";
     return false;
   }
-  proj_log_level(ctx_, PJ_LOG_NONE);  // the reason is reported here, once
+  proj_log_func(ctx_, &out_of_memory_, note_memory);
+  proj_log_level(ctx_, PJ_LOG_ERROR);
   PJ* source = create_crs(ctx_, crs);
   if (source == nullptr) {
     why = "'" + crs + "' is not a CRS PROJ knows (" + proj_error(ctx_) + ")";

@@ -23,15 +23,20 @@ class GridToLonLat {
   ~GridToLonLat();
 
   // `crs`: an EPSG code ("EPSG:26918") or a PROJ string. False, with the
-  // reason, when it is not a projected CRS PROJ can transform to WGS 84.
+  // reason, when it is not a projected CRS PROJ can transform to WGS 84,
+  // or when PROJ ran out of memory (then out_of_memory()).
   bool open(const std::string& crs, std::string& why);
+  bool out_of_memory() const { return out_of_memory_; }
   // False when PROJ cannot transform the point.
   bool lon_lat(double east_km, double north_km, double& lon, double& lat) const;
 
  private:
+  bool set_up(const std::string& crs, std::string& why);
+
   PJ_CONTEXT* ctx_ = nullptr;
   PJ* to_wgs84_ = nullptr;
   double metres_per_unit_ = 1.0;  // of the CRS's axes
+  bool out_of_memory_ = false;
 };
 
 struct GeoJsonCounts {

@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
@@ -136,19 +138,27 @@ std::size_t whole_huge_pages(std::size_t bytes) {
 
 void* take_row_memory(std::size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes);
-  // A mapping on a huge page's boundary: a larger one, trimmed.
   const std::size_t size = whole_huge_pages(bytes);
-  void* const raw =
-      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) ::munmap(raw, aligned - start);
-  if (const std::size_t after = start + kHugePage - aligned; after > 0)
-    ::munmap(reinterpret_cast<void*>(aligned + size), after);
-  void* const memory = reinterpret_cast<void*>(aligned);
-  ::madvise(memory, size, MADV_HUGEPAGE);  // a hint; ordinary pages when refused
-  return memory;
+  for (;;) {
+    // A mapping on a huge page's boundary: a larger one, trimmed.
+    void* const raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw != MAP_FAILED) {
+      const auto start = reinterpret_cast<std::uintptr_t>(raw);
+      const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+      if (aligned > start) ::munmap(raw, aligned - start);
+      if (const std::size_t after = start + kHugePage - aligned; after > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + size), after);
+      void* const memory = reinterpret_cast<void*>(aligned);
+      ::madvise(memory, size, MADV_HUGEPAGE);  // a hint; ordinary pages when refused
+      return memory;
+    }
+    // No room: what operator new does, so that running out of memory ends
+    // here as everywhere else (recio's handler: the F6308 report).
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
 }
 
 void give_back_row_memory(void* memory, std::size_t bytes) {
@@ -158,10 +168,16 @@ void give_back_row_memory(void* memory, std::size_t bytes) {
     ::munmap(memory, whole_huge_pages(bytes));
 }
 
-void collect_links(std::string_view cards, LinkCollection& out) {
-  // Static, as netinv holds it (zero pages until the phases touch them):
-  // one run per process.
-  static netinv::RunState state;
+NetinvState fresh_netinv_state() {
+  // Zero, then the members' own start values: the value-initialisation
+  // make_unique does, without writing every page.
+  static_assert(std::is_trivially_destructible_v<netinv::RunState>);
+  void* const memory = std::calloc(1, sizeof(netinv::RunState));
+  if (memory == nullptr) return {nullptr, std::free};
+  return {::new (memory) netinv::RunState, std::free};
+}
+
+void collect_links(std::string_view cards, netinv::RunState& state, LinkCollection& out) {
   netinv::RunState* const run = &state;
   DiscardedListing listing;
   const recio::TextHandle vehfact = recio::open_text("VEHFACT", recio::OpenMode::existing);

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "inventory/links_map.h"
 #include "inventory/links_row.h"
+#include "netinv/run_state.h"
 
 namespace inventory {
 
@@ -38,8 +40,15 @@ struct LinkCollection {
   TravelCells travel;
 };
 
-// The five input files must exist in the working directory. A record that
-// netinv cannot read ends the process as it ends netinv (status 1).
-void collect_links(std::string_view cards, LinkCollection& out);
+// netinv's state for one run, as the phases expect it (what make_unique
+// would make), in pages the system gives zero: only what the run touches
+// is faulted in, as with netinv's static one. Null when there is no memory.
+using NetinvState = std::unique_ptr<netinv::RunState, void (*)(void*)>;
+NetinvState fresh_netinv_state();
+
+// The five input files must exist in the working directory. `run` must be
+// fresh. A record that netinv cannot read ends the run as it ends netinv,
+// through recio (see program_ends.h).
+void collect_links(std::string_view cards, netinv::RunState& run, LinkCollection& out);
 
 }  // namespace inventory

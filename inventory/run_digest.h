@@ -1,6 +1,7 @@
-// The size and SHA-256 of a file, for the run record.
+// The size and SHA-256 of a file, for the run record and the grid file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +13,24 @@ struct FileDigest {
   std::string sha256;  // 64 lower-case hex digits
 };
 
-// Reads the whole file; nothing when it cannot be opened or read.
+// Reads the whole file; nothing when it cannot be opened or read (errno
+// says why).
 std::optional<FileDigest> digest_file(const std::string& path);
+
+// The same as bytes, made without the C++ allocator: a thread hashing
+// beside the programs' code must leave running out of memory to the main
+// thread, where the programs' end on it is taken back.
+struct RawDigest {
+  std::uint64_t size = 0;
+  unsigned char sha256[32] = {};
+  int error = 0;  // errno of a file that could not be opened or read
+};
+
+// False, with `out.error` set, when the file cannot be opened or read, or
+// (error 0) when `stop` was set before the end.
+bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop = nullptr);
+
+// 64 lower-case hex digits.
+std::string hex_of(const RawDigest& digest);
 
 }  // namespace inventory

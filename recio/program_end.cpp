@@ -103,7 +103,13 @@ std::string_view explanation(Error e) {
   return "input or output failed";
 }
 
-void set_end_hook(EndHook hook) { g_end_hook = hook; }
+EndHook set_end_hook(EndHook hook) {
+  const EndHook before = g_end_hook;
+  g_end_hook = hook;
+  return before;
+}
+
+void throw_program_end(int exit_status) { throw ProgramEnd{exit_status}; }
 
 void fatal(Error e, Op op, std::string_view file_name, std::string_view detail) {
   if (g_reported) end_program(1);  // ending already: the first report stands

@@ -56,9 +56,17 @@ std::string_view explanation(Error e);
 
 // Called at the very end instead of exiting, after every file was closed;
 // lets a test or fuzz target regain control (the hook must not return).
-// nullptr restores the exit.
+// nullptr restores the exit. Returns the hook it replaces.
 using EndHook = void (*)(int exit_status);
-void set_end_hook(EndHook hook);
+EndHook set_end_hook(EndHook hook);
+
+// What throw_program_end throws: the end of a program whose code runs
+// inside another's, its lines written and its files closed.
+struct ProgramEnd {
+  int exit_status;
+};
+// An end hook that throws ProgramEnd.
+[[noreturn]] void throw_program_end(int exit_status);
 
 // What stop() and stop_with_code() write to the console.
 inline constexpr std::string_view kStopText = "Stop - Program terminated.";

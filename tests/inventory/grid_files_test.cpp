@@ -160,10 +160,10 @@ TEST(GridFiles, UnwritablePlaceIsAReasonNotAFile) {
   file.sums = sums.get();
   std::string why;
   EXPECT_FALSE(write_grid_netcdf("/nonexistent-dir/g.nc", file, why));
-  EXPECT_NE(why.find("/nonexistent-dir/g.nc"), std::string::npos) << why;
+  EXPECT_EQ(why, "No such file or directory");
   why.clear();
   EXPECT_FALSE(write_grid_csv("/nonexistent-dir/g.csv", *sums, false, why));
-  EXPECT_NE(why.find("/nonexistent-dir/g.csv"), std::string::npos) << why;
+  EXPECT_EQ(why, "No such file or directory");
 }
 
 }  // namespace
