@@ -1,6 +1,9 @@
 // vmtfile's check, summary, csv and diff over arbitrary VMT files, through
 // the command functions in this process. The input is file A, then a line
-// "%%" and file B; without B, diff compares A with a copy of itself.
+// "%%" and file B; without B, diff compares A with a copy of itself. One
+// input in eight that starts with the file mark has some 128 KiB of usual
+// records put before its own (both files alike), so that its bytes cross
+// the end of the reading buffer.
 // Afterwards:
 // - no input file has changed;
 // - the commands agree: csv and summary read the same file the same way
@@ -89,13 +92,34 @@ void check_agreement(const std::string& path) {
     if (!same_record(ours[i], programs[i])) fault("vmtfile and recio read different records");
 }
 
+// Usual records before the bytes of a file that starts with the file mark,
+// ending 3 bytes before the first buffer's end: the file's own records
+// cross it.
+std::string after_a_buffer(std::string_view bytes) {
+  if (bytes.empty() || static_cast<unsigned char>(bytes[0]) != vmtfile::kFileMark)
+    return std::string(bytes);
+  constexpr std::size_t kFiller = (vmtfile::FrameScanner::kBufferBytes - 1) / vmtfile::kPlainBytes;
+  // An in-range record: cell 1 12, Mercer (county 6 of state 2), freeway.
+  constexpr unsigned char kRecord[vmtfile::kPlainBytes] = {12, 0x70, 0,    0x43, 0x18, 0x88, 0x13,
+                                                           0,  0,    0xB8, 0x0B, 1,    0,    12};
+  std::string padded(1, static_cast<char>(vmtfile::kFileMark));
+  padded.reserve(1 + kFiller * sizeof kRecord + bytes.size());
+  for (std::size_t i = 0; i < kFiller; ++i)
+    padded.append(reinterpret_cast<const char*>(kRecord), sizeof kRecord);
+  padded.append(bytes.substr(1));
+  return padded;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using vmtfile::Format;
   const auto parts = fuzz::split(data, size, 2);
-  const std::string_view a_bytes = parts[0];
-  const std::string_view b_bytes = parts[1].empty() ? parts[0] : parts[1];
+  const bool padded = size % 8 == 7;
+  const std::string a_bytes = padded ? after_a_buffer(parts[0]) : std::string(parts[0]);
+  const std::string b_bytes = parts[1].empty() ? a_bytes
+                              : padded         ? after_a_buffer(parts[1])
+                                               : std::string(parts[1]);
   const std::string a = fuzz::put_file("a.vmt", a_bytes);
   const std::string b = fuzz::put_file("b.vmt", b_bytes);
   const std::string a_copy = fuzz::put_file("a-copy.vmt", a_bytes);
