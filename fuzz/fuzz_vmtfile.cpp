@@ -6,9 +6,10 @@
 // the end of the reading buffer.
 // Afterwards:
 // - no input file has changed;
-// - the commands agree: csv and summary read the same file the same way
-//   (both done or both failed), a clean check means both are done, and a
-//   failed command leaves no output behind;
+// - the commands agree: check gives one verdict as text and as JSON, csv
+//   and summary read the same file the same way (both done or both
+//   failed), a clean check means both are done, and a failed command
+//   leaves no output behind;
 // - summary gives the same bytes when run twice, and diff finds A the same
 //   as a copy of A;
 // - the records vmtfile reads are the ones the programs' record reader
@@ -125,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string a_copy = fuzz::put_file("a-copy.vmt", a_bytes);
   const unsigned pick = static_cast<unsigned>(size);
 
-  const int checked =
-      vmtfile::run_check(options_for(a, "", pick % 2 == 0 ? Format::text : Format::json));
+  const int checked = vmtfile::run_check(options_for(a, "", Format::text));
+  if (vmtfile::run_check(options_for(a, "", Format::json)) != checked)
+    fault("check as text and as JSON disagree");
 
   const std::string csv_out = fresh_output("records.csv");
   const int csv = vmtfile::run_csv(options_for(a, csv_out, Format::csv));
