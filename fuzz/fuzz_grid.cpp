@@ -3,11 +3,13 @@
 // the grid's CSV and netCDF files written to the scratch directory. The
 // input holds "seasonal", the five emission-factor files (area 1 to 5) and
 // last the VMT file, separated by lines "%%" (the layout of fuzz_emisinv,
-// whose inputs serve here too); an empty factor file stands for the example
-// region's, so that a small input reaches the VMT pass with every factor
-// there. The input's length picks the counted travel or every state's, and
-// the sums by class or only the totals. Afterwards no input file has
-// changed and the pass's counts agree with the sums.
+// whose inputs serve here too); a factor file that is empty or a lone line
+// end (what "%%" lines in a row leave) stands for the example region's, so
+// that a small input reaches the VMT pass with every factor there (a blank
+// record, "\r\n", is still a file of its own). The input's length picks
+// the counted travel or every state's, and the sums by class or only the
+// totals. Afterwards no input file has changed and the pass's counts agree
+// with the sums.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,8 @@ const std::string& bundled(std::size_t i) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto parts = fuzz::split(data, size, kFiles);
-  for (std::size_t i = 1; i + 1 < kFiles; ++i)
-    if (parts[i].empty()) parts[i] = bundled(i);
+  for (std::size_t i = 0; i + 1 < kFiles; ++i)
+    if (parts[i].empty() || parts[i] == "\n") parts[i] = bundled(i);
   std::string paths[kFiles];
   for (std::size_t i = 0; i < kFiles; ++i) paths[i] = fuzz::put_file(file_name(i), parts[i]);
   const bool all_states = size % 2 == 1;
