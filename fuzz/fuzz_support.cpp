@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,6 +50,12 @@ void set_up() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   set_up();
   return 0;
+}
+
+void fail(const char* target, const char* what) {
+  const std::string text = std::string(target) + ": " + what;
+  __sanitizer_report_error_summary(text.c_str());
+  std::abort();
 }
 
 std::string scratch_path(std::string_view name) {

@@ -17,6 +17,11 @@ struct ProgramEnded {
   int status;
 };
 
+// Reports a broken rule of a target and aborts: a finding, like a crash.
+// The text reaches libFuzzer's log even when the targets' standard error is
+// closed.
+[[noreturn]] void fail(const char* target, const char* what);
+
 // Installs the end hook, sends the programs' standard output to /dev/null
 // and makes the scratch directory. The support library's
 // LLVMFuzzerInitialize calls it for every target.

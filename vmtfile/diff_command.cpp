@@ -213,6 +213,8 @@ bool same_record(const VmtRecord& a, const VmtRecord& b) {
 
 int run_diff(const Options& options) {
   constexpr int kTrouble = 2;
+  // Every run sums from nothing, also a second one in the same process.
+  for (TravelTables& s : sums) s = TravelTables{};
   VmtReader a, b;
   if (!a.open(options.input) || !b.open(options.second)) return kTrouble;
   // Both files in step, record by record: equal when every record is.

@@ -129,6 +129,8 @@ void write_json(OutputFile& out, const std::string& name) {
 }  // namespace
 
 int run_summary(const Options& options) {
+  // Every run sums from nothing, also a second one in the same process.
+  sums = TravelTables{};
   VmtReader in;
   if (!in.open(options.input)) return 1;
   CodeCache codes;
