@@ -17,6 +17,7 @@
 #include <string>
 
 #include "emisinv/region.h"
+#include "emisinv/run_state.h"
 #include "fuzz_support.h"
 #include "inventory/grid_csv.h"
 #include "inventory/grid_netcdf.h"
@@ -61,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unique_ptr<inventory::GridSums, void (*)(void*)> sums(
       static_cast<inventory::GridSums*>(std::calloc(1, sizeof(inventory::GridSums))), std::free);
   if (!sums) fault("no memory for the sums");
+  const auto run = std::make_unique<emisinv::RunState>();
   inventory::GridPassResult pass;
   // The pass ends through recio's fatal end on a record it cannot read.
-  const int ended = fuzz::run(
-      [&] { pass = inventory::fill_grid(fuzz::scratch_path(""), kVmtName, all_states, *sums); });
+  const int ended = fuzz::run([&] {
+    pass = inventory::fill_grid(fuzz::scratch_path(""), kVmtName, all_states, *run, *sums);
+  });
 
   if (ended == -1) {
     if (pass.status != 0 && pass.status != 13 && pass.status != 33 && pass.status != 1)

@@ -106,10 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const inventory::GridToLonLat& to_lon_lat = transform();
 
   auto links = std::make_unique<inventory::LinkCollection>();
+  const inventory::NetinvState run = inventory::fresh_netinv_state();
+  if (!run) fault("no memory for netinv's tables");
   // A record netinv cannot read ends the command through recio's fatal end.
   const int ended = fuzz::run([&] {
     InScratch here;
-    inventory::collect_links(kCards, *links);
+    inventory::collect_links(kCards, *run, *links);
   });
   if (ended == -1) {
     check_table(*links);
