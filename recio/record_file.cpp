@@ -1,56 +1,55 @@
 #include "record_file.h"
 
 #include <fcntl.h>
-#include <immintrin.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "cpu.h"
 #include "raw_io.h"
 
 namespace recio {
 namespace {
 
-// Records of 12 data bytes (the VMT file's), 14 bytes framed: their frames
-// fall at the same places every 16 records, seven vectors of 32 bytes.
-constexpr std::size_t kGroupData = 12;
-constexpr std::size_t kGroupRecords = 16;
-constexpr std::size_t kGroupBytes = kGroupRecords * (kGroupData + 2);
+// The frame test of read_buffered with AVX2, for records whose frames fall
+// at the same places every few vectors of 32 bytes (a period of at most
+// kMostVectors; the VMT record's 14 framed bytes: 16 records in seven
+// vectors): each vector compared with the length byte where a frame byte
+// lies. It gains about 2% of emisinv's wall time at the table limits
+// (bench/README.md), tested against the pair loop of read_buffered.
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+constexpr std::size_t kMostVectors = 8;
 
-alignas(32) constexpr std::array<unsigned char, kGroupBytes> kGroupFrames = [] {
-  std::array<unsigned char, kGroupBytes> frames{};
-  for (std::size_t i = 0; i < kGroupBytes; ++i) {
-    const std::size_t in_record = i % (kGroupData + 2);
-    frames[i] = in_record == 0 || in_record == kGroupData + 1 ? 0xFF : 0;
+// How many of the `whole` records of `m` data bytes at `at` have good frames,
+// counted in whole periods; 0 when their period is too long.
+[[gnu::target("avx2")]] std::size_t good_frames_avx2(const unsigned char* at, std::size_t m,
+                                                     std::size_t whole) {
+  const std::size_t size = m + 2;
+  std::size_t period = size;  // bytes: the least multiple of both 32 and size
+  while (period % 32 != 0) period += size;
+  const std::size_t vectors = period / 32, records = period / size;
+  if (vectors > kMostVectors) return 0;
+  Bytes32 frames[kMostVectors];
+  for (std::size_t i = 0; i < period; ++i) {
+    const std::size_t in_record = i % size;
+    frames[i / 32][i % 32] = in_record == 0 || in_record == size - 1 ? 0xFF : 0;
   }
-  return frames;
-}();
-
-// How many of the `groups` groups of 16 records at `at` have every frame
-// byte equal to 12.
-[[gnu::target("avx2")]] std::size_t good_groups_avx2(const unsigned char* at, std::size_t groups) {
-  __m256i frames[7];
-  for (int i = 0; i < 7; ++i)
-    frames[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kGroupFrames.data() + 32 * i));
-  const __m256i length = _mm256_set1_epi8(static_cast<char>(kGroupData));
-  std::size_t g = 0;
-  for (; g < groups; ++g, at += kGroupBytes) {
-    __m256i bad = _mm256_setzero_si256();
-    for (int i = 0; i < 7; ++i) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
-      bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_cmpeq_epi8(v, length), frames[i]));
+  const Bytes32 length = Bytes32{} + static_cast<unsigned char>(m);
+  std::size_t k = 0;
+  for (; k + records <= whole; k += records, at += period) {
+    Bytes32 bad{};
+    for (std::size_t i = 0; i < vectors; ++i) {
+      Bytes32 v;
+      std::memcpy(&v, at + 32 * i, 32);
+      bad |= reinterpret_cast<Bytes32>(v != length) & frames[i];
     }
-    if (!_mm256_testz_si256(bad, bad)) break;
+    std::uint64_t lanes[4];
+    std::memcpy(lanes, &bad, sizeof lanes);
+    if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0) break;
   }
-  return g;
-}
-
-bool frames_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+  return k;
 }
 
 }  // namespace
@@ -198,6 +197,15 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
   const std::size_t size = m + 2;
   const std::size_t whole = std::min(most, (length_ - next_) / size);
   if (whole == 0 || at[0] != m) return 0;
+  std::size_t k = 0;
+  if (kernel() == Kernel::avx2) {
+    k = good_frames_avx2(at, m, whole);
+    if (k == whole || at[k * size] != m) {
+      first = at;
+      next_ += k * size;
+      return k;
+    }
+  }
   // A record's trailing byte and the next record's length byte lie side by
   // side and are tested as one pair, eight pairs at a time. `k` records
   // have good frames and the length byte of the next is good.
@@ -207,15 +215,6 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
     return pair;
   };
   const auto good = static_cast<std::uint16_t>(m * 0x0101u);
-  std::size_t k = 0;
-  if (m == kGroupData && whole >= kGroupRecords && frames_avx2()) {
-    k = kGroupRecords * good_groups_avx2(at, whole / kGroupRecords);
-    if (k == whole || at[k * size] != m) {
-      first = at;
-      next_ += k * size;
-      return k;
-    }
-  }
   for (; k + 8 < whole; k += 8) {
     unsigned bad = 0;
     for (std::size_t j = 0; j < 8; ++j) bad |= pair_at(k + j) ^ good;
