@@ -138,12 +138,35 @@ void work_out_cells(const LinkCells& cells, const float* hvmt, CellVmt& out) {
   cell_figures(cells, hvmt, out);
 }
 
+// The prefetches: the cells' slots fetched while the hours are worked out,
+// and the slots' hours (anywhere in the cell tables; their 24 floats span at
+// most three cache lines) while the cells' VMT is worked out. With those of
+// the link pass they gain about 3% of netinv's wall time at the table
+// limits (bench/README.md); they change no result.
+void prefetch_slots(const Segments& segments, const CellTables& cells) {
+  for (int k = 0; k < segments.nseg; ++k)
+    if (inside_cell_tables(segments.grx[k], segments.gry[k]))
+      __builtin_prefetch(cells.cslot[segments.grx[k]][segments.gry[k]]);
+}
+void prefetch_hours(const float* hours) {
+  __builtin_prefetch(hours, 1);
+  __builtin_prefetch(hours + 16, 1);
+  __builtin_prefetch(hours + kHours - 1, 1);
+}
+void prefetch_slot_hours(const SegmentCell& cell, int fclass) {
+  if (fclass == 2 || fclass == 3) prefetch_hours(cell.netvmt);
+  if (fclass == 3) {
+    prefetch_hours(cell.locvmt);
+    prefetch_hours(cell.locvht);
+  }
+}
+
 // Claims the slot of each segment's cell, in segment order; lists the
 // link once when a segment lies outside the cell tables; stops at a cell of
 // three other counties (the first hour's records up to it are still
 // written).
 void find_cells(const LinkValues& link, const Segments& segments, std::int16_t pcodes,
-                CellTables& cells, recio::TextChannel& listing, LinkCells& out) {
+                bool keep_vmt, CellTables& cells, recio::TextChannel& listing, LinkCells& out) {
   bool outside_listed = false;
   for (int k = 0; k < segments.nseg; ++k) {
     const int east = segments.grx[k];
@@ -161,6 +184,7 @@ void find_cells(const LinkValues& link, const Segments& segments, std::int16_t p
       cell.locvmt = cells.locvmt[east][north][slot] + 1;
       cell.locvht = cells.locvht[east][north][slot] + 1;
       out.inside[out.ninside++] = out.count;
+      if (keep_vmt) prefetch_slot_hours(cell, link.fclass);
     } else {
       if (!outside_listed)
         recio::write(listing, kOutsideTables, east, north, link.anode, link.bnode);
@@ -291,6 +315,7 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
     keep_vmt = observer->keeps_vmt();
   }
   const bool wide = recio::kernel() == recio::Kernel::avx2;
+  prefetch_slots(segments, tables);
   const SpeedCurve curve =
       speed_curve(link.speed_facility, link.speed_area, link.lane_capacity, link.lanes);
   // Set before the first hour, which is the first to use the distance.
@@ -306,7 +331,7 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
   const std::int16_t pcodes =
       class_codes(link.county, CTYST[link.county], link.fclass, link.hour_area);
   LinkCells cells;
-  find_cells(link, segments, pcodes, tables, listing, cells);
+  find_cells(link, segments, pcodes, keep_vmt, tables, listing, cells);
   // A stopped link has only its first hour.
   const int nhours = cells.stopped ? 1 : kHours;
   CellVmt vmt;

@@ -11,49 +11,6 @@
 #include "raw_io.h"
 
 namespace recio {
-namespace {
-
-// The frame test of read_buffered with AVX2, for records whose frames fall
-// at the same places every few vectors of 32 bytes (a period of at most
-// kMostVectors; the VMT record's 14 framed bytes: 16 records in seven
-// vectors): each vector compared with the length byte where a frame byte
-// lies. It gains about 2% of emisinv's wall time at the table limits
-// (bench/README.md), tested against the pair loop of read_buffered.
-using Bytes32 = unsigned char __attribute__((vector_size(32)));
-constexpr std::size_t kMostVectors = 8;
-
-// How many of the `whole` records of `m` data bytes at `at` have good frames,
-// counted in whole periods; 0 when their period is too long.
-[[gnu::target("avx2")]] std::size_t good_frames_avx2(const unsigned char* at, std::size_t m,
-                                                     std::size_t whole) {
-  const std::size_t size = m + 2;
-  std::size_t period = size;  // bytes: the least multiple of both 32 and size
-  while (period % 32 != 0) period += size;
-  const std::size_t vectors = period / 32, records = period / size;
-  if (vectors > kMostVectors) return 0;
-  Bytes32 frames[kMostVectors];
-  for (std::size_t i = 0; i < period; ++i) {
-    const std::size_t in_record = i % size;
-    frames[i / 32][i % 32] = in_record == 0 || in_record == size - 1 ? 0xFF : 0;
-  }
-  const Bytes32 length = Bytes32{} + static_cast<unsigned char>(m);
-  std::size_t k = 0;
-  for (; k + records <= whole; k += records, at += period) {
-    Bytes32 bad{};
-    for (std::size_t i = 0; i < vectors; ++i) {
-      Bytes32 v;
-      std::memcpy(&v, at + 32 * i, 32);
-      bad |= reinterpret_cast<Bytes32>(v != length) & frames[i];
-    }
-    std::uint64_t lanes[4];
-    std::memcpy(lanes, &bad, sizeof lanes);
-    if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0) break;
-  }
-  return k;
-}
-
-}  // namespace
-
 bool RecordFile::prepare(std::string_view name) {
   name_.assign(name);
   if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBuffer]);
@@ -189,6 +146,49 @@ Status RecordFile::read_record(std::span<std::byte> data) {
   if (filled < data.size()) fatal(Error::short_record, Op::read, name_);
   return Status::ok;
 }
+
+namespace {
+
+// The frame test of read_buffered with AVX2, for records whose frames fall
+// at the same places every few vectors of 32 bytes (a period of at most
+// kMostVectors; the VMT record's 14 framed bytes: 16 records in seven
+// vectors): each vector compared with the length byte where a frame byte
+// lies. It gains about 2% of emisinv's wall time at the table limits
+// (bench/README.md), tested against the pair loop of read_buffered.
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+constexpr std::size_t kMostVectors = 8;
+
+// How many of the `whole` records of `m` data bytes at `at` have good frames,
+// counted in whole periods; 0 when their period is too long.
+[[gnu::target("avx2")]] std::size_t good_frames_avx2(const unsigned char* at, std::size_t m,
+                                                     std::size_t whole) {
+  const std::size_t size = m + 2;
+  std::size_t period = size;  // bytes: the least multiple of both 32 and size
+  while (period % 32 != 0) period += size;
+  const std::size_t vectors = period / 32, records = period / size;
+  if (vectors > kMostVectors) return 0;
+  Bytes32 frames[kMostVectors];
+  for (std::size_t i = 0; i < period; ++i) {
+    const std::size_t in_record = i % size;
+    frames[i / 32][i % 32] = in_record == 0 || in_record == size - 1 ? 0xFF : 0;
+  }
+  const Bytes32 length = Bytes32{} + static_cast<unsigned char>(m);
+  std::size_t k = 0;
+  for (; k + records <= whole; k += records, at += period) {
+    Bytes32 bad{};
+    for (std::size_t i = 0; i < vectors; ++i) {
+      Bytes32 v;
+      std::memcpy(&v, at + 32 * i, 32);
+      bad |= reinterpret_cast<Bytes32>(v != length) & frames[i];
+    }
+    std::uint64_t lanes[4];
+    std::memcpy(lanes, &bad, sizeof lanes);
+    if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0) break;
+  }
+  return k;
+}
+
+}  // namespace
 
 std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
                                       const unsigned char*& first) {
