@@ -158,8 +158,48 @@ namespace {
 using Bytes32 = unsigned char __attribute__((vector_size(32)));
 constexpr std::size_t kMostVectors = 8;
 
-// How many of the `whole` records of `m` data bytes at `at` have good frames,
-// counted in whole periods; 0 when their period is too long.
+// Adds to `bad` the frame bytes of one period of kVectors vectors at `at`
+// that differ from the length (lanes not 0). Vectors by reference: by value
+// they would change the calling convention with the vector width.
+template <std::size_t kVectors>
+[[gnu::always_inline]] inline void add_bad_frames(const unsigned char* at, const Bytes32* frames,
+                                                  const Bytes32& length, Bytes32& bad) {
+  for (std::size_t i = 0; i < kVectors; ++i) {
+    Bytes32 v;
+    std::memcpy(&v, at + 32 * i, 32);
+    bad |= (v ^ length) & frames[i];
+  }
+}
+[[gnu::always_inline]] inline bool any(const Bytes32& v) {
+  std::uint64_t lanes[4];
+  std::memcpy(lanes, &v, sizeof lanes);
+  return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
+}
+
+// The periods at `at` whose frame bytes all equal the length, up to
+// `periods`: two periods tested as one while they are good.
+template <std::size_t kVectors>
+[[gnu::always_inline]] inline std::size_t good_periods(const unsigned char* at, std::size_t periods,
+                                                       const Bytes32* frames,
+                                                       const Bytes32& length) {
+  constexpr std::size_t kPeriod = 32 * kVectors;
+  std::size_t p = 0;
+  for (; p + 2 <= periods; p += 2, at += 2 * kPeriod) {
+    Bytes32 bad{};
+    add_bad_frames<kVectors>(at, frames, length, bad);
+    add_bad_frames<kVectors>(at + kPeriod, frames, length, bad);
+    if (any(bad)) break;
+  }
+  for (; p < periods; ++p, at += kPeriod) {
+    Bytes32 bad{};
+    add_bad_frames<kVectors>(at, frames, length, bad);
+    if (any(bad)) break;
+  }
+  return p;
+}
+
+// How many of the `whole` records of `m` data bytes at `at` have good
+// frames, counted in whole periods; 0 when their period is too long.
 [[gnu::target("avx2")]] std::size_t good_frames_avx2(const unsigned char* at, std::size_t m,
                                                      std::size_t whole) {
   const std::size_t size = m + 2;
@@ -167,25 +207,41 @@ constexpr std::size_t kMostVectors = 8;
   while (period % 32 != 0) period += size;
   const std::size_t vectors = period / 32, records = period / size;
   if (vectors > kMostVectors) return 0;
+  unsigned char mask[32 * kMostVectors] = {};
+  for (std::size_t at_record = 0; at_record < period; at_record += size)
+    mask[at_record] = mask[at_record + size - 1] = 0xFF;
   Bytes32 frames[kMostVectors];
-  for (std::size_t i = 0; i < period; ++i) {
-    const std::size_t in_record = i % size;
-    frames[i / 32][i % 32] = in_record == 0 || in_record == size - 1 ? 0xFF : 0;
-  }
+  std::memcpy(frames, mask, sizeof frames);
   const Bytes32 length = Bytes32{} + static_cast<unsigned char>(m);
-  std::size_t k = 0;
-  for (; k + records <= whole; k += records, at += period) {
-    Bytes32 bad{};
-    for (std::size_t i = 0; i < vectors; ++i) {
-      Bytes32 v;
-      std::memcpy(&v, at + 32 * i, 32);
-      bad |= reinterpret_cast<Bytes32>(v != length) & frames[i];
-    }
-    std::uint64_t lanes[4];
-    std::memcpy(lanes, &bad, sizeof lanes);
-    if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0) break;
+  const std::size_t periods = whole / records;
+  std::size_t good = 0;
+  switch (vectors) {
+    case 1:
+      good = good_periods<1>(at, periods, frames, length);
+      break;
+    case 2:
+      good = good_periods<2>(at, periods, frames, length);
+      break;
+    case 3:
+      good = good_periods<3>(at, periods, frames, length);
+      break;
+    case 4:
+      good = good_periods<4>(at, periods, frames, length);
+      break;
+    case 5:
+      good = good_periods<5>(at, periods, frames, length);
+      break;
+    case 6:
+      good = good_periods<6>(at, periods, frames, length);
+      break;
+    case 7:
+      good = good_periods<7>(at, periods, frames, length);
+      break;
+    default:
+      good = good_periods<8>(at, periods, frames, length);
+      break;
   }
-  return k;
+  return good * records;
 }
 
 }  // namespace
