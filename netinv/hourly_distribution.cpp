@@ -198,9 +198,11 @@ void find_cells(const LinkValues& link, const Segments& segments, std::int16_t p
 }
 
 // The sums into the slots' hours: a slot's hour gets its additions in the
-// order of the cells, as when the hours come first.
-void add_to_slots(const LinkCells& cells, const CellVmt& vmt, const LinkHours& hours, int nhours,
-                  int fclass) {
+// order of the cells, as when the hours come first. This step and the next
+// are inlined where the link's figures are locals, which the sums' stores
+// then cannot reach.
+[[gnu::always_inline]] inline void add_to_slots(const LinkCells& cells, const CellVmt& vmt,
+                                                const LinkHours& hours, int nhours, int fclass) {
   if (fclass == 2 || fclass == 3) {
     for (int i = 0; i < cells.count; ++i) {
       float* const to = cells.cell[i].netvmt;
@@ -227,7 +229,8 @@ void add_to_slots(const LinkCells& cells, const CellVmt& vmt, const LinkHours& h
 template <bool kCounty>
 float put_records(unsigned char* to, int nhours, const LinkCells& cells, const CellVmt& vmt,
                   const LinkHours& hours, float county) {
-  if (cells.count == 1) {
+  const int ncells = cells.count;  // read once: the stores of bytes might change it
+  if (ncells == 1) {
     const std::uint64_t head = cells.head[0];
     for (int h = 0; h < nhours; ++h, to += vmtrecord::kFramedBytes) {
       vmtrecord::put_framed(to, head, vmt.pvmt[0][h], hours.tail[h]);
@@ -237,7 +240,7 @@ float put_records(unsigned char* to, int nhours, const LinkCells& cells, const C
   }
   for (int h = 0; h < nhours; ++h) {
     const std::uint64_t tail = hours.tail[h];
-    for (int i = 0; i < cells.count; ++i, to += vmtrecord::kFramedBytes) {
+    for (int i = 0; i < ncells; ++i, to += vmtrecord::kFramedBytes) {
       vmtrecord::put_framed(to, cells.head[i], vmt.pvmt[i][h], tail);
       if constexpr (kCounty) county += vmt.segment[i][h];
     }
@@ -256,9 +259,10 @@ vmtrecord::VmtRecord record_of(const LinkCells& cells, const CellVmt& vmt, const
 // The records, hour by hour, straight into the file's buffer; one by one
 // should they not fit. The county's VMT takes its sum in the order of the
 // records, beside their writing when every cell counts.
-void write_records(const LinkValues& link, const LinkCells& cells, const CellVmt& vmt,
-                   const LinkHours& hours, int nhours, CellTables& tables,
-                   recio::RecordFile& file) {
+[[gnu::always_inline]] inline void write_records(const LinkValues& link, const LinkCells& cells,
+                                                 const CellVmt& vmt, const LinkHours& hours,
+                                                 int nhours, CellTables& tables,
+                                                 recio::RecordFile& file) {
   const std::size_t count =
       static_cast<std::size_t>(nhours) * static_cast<std::size_t>(cells.count);
   float* const ctyvmt = &tables.ctyvmt[link.county];
