@@ -27,8 +27,8 @@ bool block_pass_applies(const Sums& s);
 // observer; without, plain; without, for AVX2, whose wider vectors take the
 // figure loops and the sums of a run eight floats and four doubles a step
 // (the same operations, so the same bits; never FMA, which would round a
-// product and a sum as one). The AVX2 build gains about 17% of emisinv's
-// wall time at the table limits (bench/README.md).
+// product and a sum as one). Without the AVX2 build emisinv takes 22% longer
+// at the table limits (bench/README.md).
 using BlockPass = void (*)(const unsigned char* first, int n, LastCodes& last, const Tables& t,
                            const FactorsByRow& by_row);
 void pass_block_observed(const unsigned char* first, int n, LastCodes& last, const Tables& t,

@@ -84,11 +84,12 @@ struct CellVmt {
   std::int32_t pvmt[kMaxCrossingPoints][kHours];
 };
 
-// The two loops over the hours below are built twice, plain and for AVX2
-// (chosen by recio::kernel()): the wider vectors take eight hours a step,
-// with the same operations, so the same bits (never FMA, which would round
-// a product and a sum as one). The AVX2 build gains about 4% of netinv's
-// wall time at the table limits (bench/README.md).
+// The two loops over the hours below, and those over the kept cells, are
+// built twice, plain and for AVX2 (chosen by recio::kernel()): the wider
+// vectors take eight hours a step, with the same operations, so the same
+// bits (never FMA, which would round a product and a sum as one). Without
+// the AVX2 builds (speeds_on's with them) netinv takes 6.5% longer at the
+// table limits (bench/README.md).
 [[gnu::always_inline]] inline void hour_figures(const float* hp, float distance,
                                                 float adjusted_volume, bool local, LinkHours& out) {
   for (int h = 0; h < kHours; ++h) out.vmt[h] = hp[h] * distance * adjusted_volume / 100.0f;
@@ -141,7 +142,7 @@ void work_out_cells(const LinkCells& cells, const float* hvmt, CellVmt& out) {
 // The prefetches: the cells' slots fetched while the hours are worked out,
 // and the slots' hours (anywhere in the cell tables; their 24 floats span at
 // most three cache lines) while the cells' VMT is worked out. With those of
-// the link pass they gain about 3% of netinv's wall time at the table
+// the link pass's: without them netinv takes 3.5% longer at the table
 // limits (bench/README.md); they change no result.
 void prefetch_slots(const Segments& segments, const CellTables& cells) {
   for (int k = 0; k < segments.nseg; ++k)

@@ -36,9 +36,9 @@ bool has_node_card(const Network& network, int node) {
 }
 
 // The node tables' entries of a link kNodesAhead links ahead, fetched
-// while this one is screened: with the prefetches of the hourly
-// distribution they gain about 3% of netinv's wall time at the table
-// limits (bench/README.md); they change no result.
+// while this one is screened. Without them and those of the hourly
+// distribution netinv takes 3.5% longer at the table limits
+// (bench/README.md); they change no result.
 constexpr int kNodesAhead = 8;
 
 void prefetch_nodes(const Network& network, const Link& l) {

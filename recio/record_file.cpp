@@ -153,8 +153,9 @@ namespace {
 // at the same places every few vectors of 32 bytes (a period of at most
 // kMostVectors; the VMT record's 14 framed bytes: 16 records in seven
 // vectors): each vector compared with the length byte where a frame byte
-// lies. It gains about 2% of emisinv's wall time at the table limits
-// (bench/README.md), tested against the pair loop of read_buffered.
+// lies. Tested against the pair loop of read_buffered. Without it emisinv
+// takes about 2% longer at the table limits, and with the other tricks
+// taken out more than 3% (bench/README.md).
 using Bytes32 = unsigned char __attribute__((vector_size(32)));
 constexpr std::size_t kMostVectors = 8;
 
