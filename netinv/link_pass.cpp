@@ -35,6 +35,10 @@ bool has_node_card(const Network& network, int node) {
   return node >= 1 && node <= kMaxNodes && network.has_card[node];
 }
 
+// The node tables' entries of a link kNodesAhead links ahead, fetched
+// while this one is screened. Without them and those of the hourly
+// distribution netinv takes 3.5% longer at the table limits
+// (bench/README.md); they change no result.
 constexpr int kNodesAhead = 8;
 
 void prefetch_nodes(const Network& network, const Link& l) {

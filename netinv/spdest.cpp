@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "recio/cpu.h"
+
 namespace netinv {
 namespace {
 
@@ -160,11 +162,8 @@ namespace {
   }
 }
 
-}  // namespace
-
-[[gnu::target_clones("avx2", "default")]] void speeds_on(const SpeedCurve& curve,
-                                                         const float* volumes, float* speeds,
-                                                         int count) {
+[[gnu::always_inline]] inline void curve_speeds(const SpeedCurve& curve, const float* volumes,
+                                                float* speeds, int count) {
   if (!curve.known) {
     for (int i = 0; i < count; ++i) speeds[i] = 0.0f;
     return;
@@ -195,6 +194,24 @@ namespace {
     speed = speed * 0.9f;
     speeds[i] = ms > speed ? ms : speed;
   }
+}
+
+}  // namespace
+
+void speeds_on_base(const SpeedCurve& curve, const float* volumes, float* speeds, int count) {
+  curve_speeds(curve, volumes, speeds, count);
+}
+
+[[gnu::target("avx2")]] void speeds_on_avx2(const SpeedCurve& curve, const float* volumes,
+                                            float* speeds, int count) {
+  curve_speeds(curve, volumes, speeds, count);
+}
+
+void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count) {
+  if (recio::kernel() == recio::Kernel::avx2)
+    speeds_on_avx2(curve, volumes, speeds, count);
+  else
+    speeds_on_base(curve, volumes, speeds, count);
 }
 
 float spdest(float facility, float area, float volume, float lane_capacity, float lanes) {

@@ -27,7 +27,13 @@ struct SpeedCurve {
 };
 SpeedCurve speed_curve(float facility, float area, float lane_capacity, float lanes);
 float speed_on(const SpeedCurve& curve, float volume);
-// speed_on for each of `count` volumes.
+// speed_on for each of `count` volumes, by the kernel recio::kernel() chose.
 void speeds_on(const SpeedCurve& curve, const float* volumes, float* speeds, int count);
+// Its two kernels: the plain loops, and the same loops built for AVX2,
+// whose wider vectors take eight volumes a step with the same operations
+// (so the same bits). speeds_on_avx2 only where the processor has AVX2.
+void speeds_on_base(const SpeedCurve& curve, const float* volumes, float* speeds, int count);
+[[gnu::target("avx2")]] void speeds_on_avx2(const SpeedCurve& curve, const float* volumes,
+                                            float* speeds, int count);
 
 }  // namespace netinv

@@ -1,60 +1,16 @@
 #include "record_file.h"
 
 #include <fcntl.h>
-#include <immintrin.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "cpu.h"
 #include "raw_io.h"
 
 namespace recio {
-namespace {
-
-// Records of 12 data bytes (the VMT file's), 14 bytes framed: their frames
-// fall at the same places every 16 records, seven vectors of 32 bytes.
-constexpr std::size_t kGroupData = 12;
-constexpr std::size_t kGroupRecords = 16;
-constexpr std::size_t kGroupBytes = kGroupRecords * (kGroupData + 2);
-
-alignas(32) constexpr std::array<unsigned char, kGroupBytes> kGroupFrames = [] {
-  std::array<unsigned char, kGroupBytes> frames{};
-  for (std::size_t i = 0; i < kGroupBytes; ++i) {
-    const std::size_t in_record = i % (kGroupData + 2);
-    frames[i] = in_record == 0 || in_record == kGroupData + 1 ? 0xFF : 0;
-  }
-  return frames;
-}();
-
-// How many of the `groups` groups of 16 records at `at` have every frame
-// byte equal to 12.
-[[gnu::target("avx2")]] std::size_t good_groups_avx2(const unsigned char* at, std::size_t groups) {
-  __m256i frames[7];
-  for (int i = 0; i < 7; ++i)
-    frames[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kGroupFrames.data() + 32 * i));
-  const __m256i length = _mm256_set1_epi8(static_cast<char>(kGroupData));
-  std::size_t g = 0;
-  for (; g < groups; ++g, at += kGroupBytes) {
-    __m256i bad = _mm256_setzero_si256();
-    for (int i = 0; i < 7; ++i) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
-      bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_cmpeq_epi8(v, length), frames[i]));
-    }
-    if (!_mm256_testz_si256(bad, bad)) break;
-  }
-  return g;
-}
-
-bool frames_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
-}  // namespace
-
 bool RecordFile::prepare(std::string_view name) {
   name_.assign(name);
   if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBuffer]);
@@ -191,6 +147,106 @@ Status RecordFile::read_record(std::span<std::byte> data) {
   return Status::ok;
 }
 
+namespace {
+
+// The frame test of read_buffered with AVX2, for records whose frames fall
+// at the same places every few vectors of 32 bytes (a period of at most
+// kMostVectors; the VMT record's 14 framed bytes: 16 records in seven
+// vectors): each vector compared with the length byte where a frame byte
+// lies. Tested against the pair loop of read_buffered. Without it emisinv
+// takes about 2% longer at the table limits, and with the other tricks
+// taken out more than 3% (bench/README.md).
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+constexpr std::size_t kMostVectors = 8;
+
+// Adds to `bad` the frame bytes of one period of kVectors vectors at `at`
+// that differ from the length (lanes not 0). Vectors by reference: by value
+// they would change the calling convention with the vector width.
+template <std::size_t kVectors>
+[[gnu::always_inline]] inline void add_bad_frames(const unsigned char* at, const Bytes32* frames,
+                                                  const Bytes32& length, Bytes32& bad) {
+  for (std::size_t i = 0; i < kVectors; ++i) {
+    Bytes32 v;
+    std::memcpy(&v, at + 32 * i, 32);
+    bad |= (v ^ length) & frames[i];
+  }
+}
+[[gnu::always_inline]] inline bool any(const Bytes32& v) {
+  std::uint64_t lanes[4];
+  std::memcpy(lanes, &v, sizeof lanes);
+  return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
+}
+
+// The periods at `at` whose frame bytes all equal the length, up to
+// `periods`: two periods tested as one while they are good.
+template <std::size_t kVectors>
+[[gnu::always_inline]] inline std::size_t good_periods(const unsigned char* at, std::size_t periods,
+                                                       const Bytes32* frames,
+                                                       const Bytes32& length) {
+  constexpr std::size_t kPeriod = 32 * kVectors;
+  std::size_t p = 0;
+  for (; p + 2 <= periods; p += 2, at += 2 * kPeriod) {
+    Bytes32 bad{};
+    add_bad_frames<kVectors>(at, frames, length, bad);
+    add_bad_frames<kVectors>(at + kPeriod, frames, length, bad);
+    if (any(bad)) break;
+  }
+  for (; p < periods; ++p, at += kPeriod) {
+    Bytes32 bad{};
+    add_bad_frames<kVectors>(at, frames, length, bad);
+    if (any(bad)) break;
+  }
+  return p;
+}
+
+// How many of the `whole` records of `m` data bytes at `at` have good
+// frames, counted in whole periods; 0 when their period is too long.
+[[gnu::target("avx2")]] std::size_t good_frames_avx2(const unsigned char* at, std::size_t m,
+                                                     std::size_t whole) {
+  const std::size_t size = m + 2;
+  std::size_t period = size;  // bytes: the least multiple of both 32 and size
+  while (period % 32 != 0) period += size;
+  const std::size_t vectors = period / 32, records = period / size;
+  if (vectors > kMostVectors) return 0;
+  unsigned char mask[32 * kMostVectors] = {};
+  for (std::size_t at_record = 0; at_record < period; at_record += size)
+    mask[at_record] = mask[at_record + size - 1] = 0xFF;
+  Bytes32 frames[kMostVectors];
+  std::memcpy(frames, mask, sizeof frames);
+  const Bytes32 length = Bytes32{} + static_cast<unsigned char>(m);
+  const std::size_t periods = whole / records;
+  std::size_t good = 0;
+  switch (vectors) {
+    case 1:
+      good = good_periods<1>(at, periods, frames, length);
+      break;
+    case 2:
+      good = good_periods<2>(at, periods, frames, length);
+      break;
+    case 3:
+      good = good_periods<3>(at, periods, frames, length);
+      break;
+    case 4:
+      good = good_periods<4>(at, periods, frames, length);
+      break;
+    case 5:
+      good = good_periods<5>(at, periods, frames, length);
+      break;
+    case 6:
+      good = good_periods<6>(at, periods, frames, length);
+      break;
+    case 7:
+      good = good_periods<7>(at, periods, frames, length);
+      break;
+    default:
+      good = good_periods<8>(at, periods, frames, length);
+      break;
+  }
+  return good * records;
+}
+
+}  // namespace
+
 std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
                                       const unsigned char*& first) {
   if (!started_ || at_end_ || written_ || m < 1 || m > kSegment) return 0;
@@ -198,6 +254,15 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
   const std::size_t size = m + 2;
   const std::size_t whole = std::min(most, (length_ - next_) / size);
   if (whole == 0 || at[0] != m) return 0;
+  std::size_t k = 0;
+  if (kernel() == Kernel::avx2) {
+    k = good_frames_avx2(at, m, whole);
+    if (k == whole || at[k * size] != m) {
+      first = at;
+      next_ += k * size;
+      return k;
+    }
+  }
   // A record's trailing byte and the next record's length byte lie side by
   // side and are tested as one pair, eight pairs at a time. `k` records
   // have good frames and the length byte of the next is good.
@@ -207,15 +272,6 @@ std::size_t RecordFile::read_buffered(std::size_t m, std::size_t most,
     return pair;
   };
   const auto good = static_cast<std::uint16_t>(m * 0x0101u);
-  std::size_t k = 0;
-  if (m == kGroupData && whole >= kGroupRecords && frames_avx2()) {
-    k = kGroupRecords * good_groups_avx2(at, whole / kGroupRecords);
-    if (k == whole || at[k * size] != m) {
-      first = at;
-      next_ += k * size;
-      return k;
-    }
-  }
   for (; k + 8 < whole; k += 8) {
     unsigned bad = 0;
     for (std::size_t j = 0; j < 8; ++j) bad |= pair_at(k + j) ^ good;

@@ -150,6 +150,43 @@ TEST_F(ReadBuffered, BadFrameAtEachPlaceStopsJustBeforeIt) {
   }
 }
 
+// The frame test knows no record size: for records of other sizes, those
+// whose frames repeat every few vectors and those whose frames do not, a
+// bad frame byte stops the records taken just before its record.
+TEST_F(ReadBuffered, BadFrameStopsJustBeforeItForEveryRecordSize) {
+  constexpr int kRecords = 70;
+  for (const std::size_t m : {1u, 2u, 6u, 10u, 12u, 14u, 26u, 30u, 46u, 127u, 128u}) {
+    const std::size_t size = m + 2;
+    std::string bytes(1, static_cast<char>(RecordFile::kFileMark));
+    for (int i = 0; i < kRecords; ++i) {
+      bytes += static_cast<char>(m);
+      for (std::size_t b = 0; b < m; ++b) bytes += static_cast<char>((i + b) & 0x7F);
+      bytes += static_cast<char>(m);
+    }
+    bytes += static_cast<char>(RecordFile::kEndMark);
+    for (const int bad : {-1, 1, 2, 15, 16, 17, 31, 32, 33, 47, 69}) {
+      for (const bool trailing : {false, true}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "size " << m << " record " << bad << (trailing ? " trailing" : " leading"));
+        std::string changed = bytes;
+        if (bad >= 0)
+          changed[1 + bad * size + (trailing ? size - 1 : 0)] = static_cast<char>(m + 1);
+        std::ofstream(path("sizes"), std::ios::binary | std::ios::trunc) << changed;
+        RecordFile& in = *open_records(path("sizes"), OpenMode::existing);
+        std::vector<std::byte> record(m);
+        ASSERT_EQ(in.read_record(record), Status::ok);
+        const unsigned char* first = nullptr;
+        const std::size_t n = in.read_buffered(m, 1000, first);
+        ASSERT_EQ(n, bad < 0 ? static_cast<std::size_t>(kRecords - 1)
+                             : static_cast<std::size_t>(bad - 1));
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_EQ(first[i * size + 1], static_cast<unsigned char>((i + 1) & 0x7F));
+        close(in);
+      }
+    }
+  }
+}
+
 // Records put straight into the write buffer: the file mark comes first
 // when they open the file, the buffer is written out to make room, and they
 // lie among write()'s records in the order of the calls.
