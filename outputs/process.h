@@ -14,6 +14,8 @@
 // Standard library and system calls only: netinv and emisinv use it too.
 #pragma once
 
+#include <signal.h>
+
 namespace outputs {
 
 enum class Outputs {
@@ -26,11 +28,12 @@ void start_process(Outputs outputs = Outputs::temporaries);
 
 // Runs `body(argc, argv)`, the program's command dispatch, and returns its
 // status; std::bad_alloc and std::system_error (a thread that cannot be
-// started) end in one line "PROGRAM[ COMMAND]: ..." and status 1, after
-// the stack has unwound (so every output not placed is discarded).
-// `command` may be null.
-int run_guarded(const char* program, const char* command, int (*body)(int, char**), int argc,
-                char** argv);
+// started) end in one line "PROGRAM[ COMMAND]: ..." and `failed` (the
+// command's status for trouble: 1, or 2 for vmtfile diff), after the stack
+// has unwound (so every output not placed is discarded). `command` may be
+// null.
+int run_guarded(const char* program, const char* command, int failed, int (*body)(int, char**),
+                int argc, char** argv);
 
 // The table of temporary files that a signal removes. A ticket is its slot;
 // -1 when the table (16 paths of up to 4095 bytes) is full or the path too
@@ -38,6 +41,20 @@ int run_guarded(const char* program, const char* command, int (*body)(int, char*
 // remembered from the working directory of the call.
 int register_temporary(const char* path);
 void unregister_temporary(int ticket);
+
+// Holds SIGINT, SIGTERM and SIGHUP back in this thread while it lives, so
+// that none lands between a temporary's creation and its registration (or
+// its removal or renaming and the end of its registration).
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld();
+  ~CleanupSignalsHeld();
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Removes every registered temporary file. Async-signal-safe: a command
 // that installs its own signal handler calls it there.
