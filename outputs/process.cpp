@@ -14,10 +14,21 @@
 
 #include "recio/raw_io.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define INVENTORY_SANITIZER_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INVENTORY_SANITIZER_BUILD 1
+#endif
+#endif
+
 namespace outputs {
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A crash (in a library that fails when short of memory, say) still ends by
+// its signal, with its core, but leaves no temporary either.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
 // Fixed slots, so the handler reads them without taking a lock or memory.
 constexpr int kSlots = 16;
@@ -72,6 +83,9 @@ void start_process(Outputs outputs) {
     if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(s, &action, nullptr);
   }
+#ifndef INVENTORY_SANITIZER_BUILD  // the sanitizers' own handlers tell where it crashed
+  for (const int s : kCrashSignals) ::sigaction(s, &action, nullptr);
+#endif
 }
 
 int run_guarded(const char* program, const char* command, int failed, int (*body)(int, char**),

@@ -7,7 +7,8 @@
 //   reports, not a kill;
 // - SIGINT, SIGTERM and SIGHUP (unless ignored when the program started, as
 //   under nohup) remove the temporary files of outputs not yet in place,
-//   then end the program by the same signal, so the caller sees it;
+//   then end the program by the same signal, so the caller sees it; a
+//   crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) removes them too;
 // - out of memory (std::bad_alloc, a thread that cannot be started) is one
 //   line on standard error and status 1.
 //
