@@ -65,20 +65,22 @@ TEST(ProcessDiscipline, ClosedStandardDescriptors) {
     const ChildResult plain = run_in(ref, c.binary, c.args);
     ASSERT_TRUE(plain.status == 0 || plain.status == 1) << c.name << "\n" << plain.err;
     const Snapshot made = regular_files(ref);
-    for (const char* closing : {"<&-", ">&-", "2>&-"}) {
+    for (const std::string closing : {"<&-", ">&-", "2>&-", ">&- 2>&-"}) {
       SCOPED_TRACE(std::string(c.name) + " " + closing);
       Scratch s;
       vmt_region(s);
       const Snapshot before = regular_files(s);
-      std::vector<std::string> args{"-c", std::string("exec \"$@\" ") + closing, "sh", c.binary};
+      std::vector<std::string> args{"-c", "exec \"$@\" " + closing, "sh", c.binary};
       args.insert(args.end(), c.args.begin(), c.args.end());
       const ChildResult r = run_in(s, "/bin/sh", args);
       EXPECT_EQ(r.status, plain.status) << r.err;
       EXPECT_EQ(r.err.find("is the input"), std::string::npos) << r.err;
-      if (std::string(closing) != "2>&-") {
+      const bool err_closed = closing.find("2>&-") != std::string::npos;
+      const bool out_closed = closing.rfind(">&-", 0) == 0;
+      if (!err_closed) {
         EXPECT_EQ(r.err, plain.err);
       }
-      if (std::string(closing) != ">&-" && !c.timed_console) {
+      if (!out_closed && !c.timed_console) {
         EXPECT_EQ(r.out, plain.out);
       }
       const Snapshot after = regular_files(s);
