@@ -54,6 +54,7 @@ bool followed(const std::string& path, std::string& file) {
 
 // The temporary's name pattern beside `file`: the file's name, cut short
 // where the file system's longest name would be passed, and the suffix.
+// Empty when the file's own name is too long already.
 std::string temporary_pattern(const std::string& file) {
   constexpr std::string_view kSuffix = ".tmp-XXXXXX";
   const std::size_t slash = file.rfind('/');
@@ -61,6 +62,7 @@ std::string temporary_pattern(const std::string& file) {
   std::string name = file.substr(dir.size());
   long longest = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
+  if (name.size() > static_cast<std::size_t>(longest)) return {};
   const std::size_t room =
       static_cast<std::size_t>(longest) > kSuffix.size() ? longest - kSuffix.size() : 0;
   if (name.size() > room) {
@@ -122,6 +124,10 @@ bool PendingOutput::open(const std::string& target, std::string& why, Entry entr
     return true;
   }
   std::string pattern = temporary_pattern(place_at_);
+  if (pattern.empty()) {
+    why = reason(ENAMETOOLONG);
+    return false;
+  }
   {
     // A signal removes the temporary from the moment it exists.
     const CleanupSignalsHeld held;
