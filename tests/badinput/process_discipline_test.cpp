@@ -97,6 +97,19 @@ TEST(ProcessDiscipline, ClosedStandardDescriptors) {
   }
 }
 
+// /dev/null as both input and standard output: a device written to takes
+// nothing from the input, so it is no "output that is the input".
+TEST(ProcessDiscipline, DevNullOutputIsNotTheInput) {
+  for (const char* command : {"csv", "summary"}) {
+    SCOPED_TRACE(command);
+    Scratch s;
+    const ChildResult r = run_in(
+        s, "/bin/sh", {"-c", "exec \"$@\" >/dev/null", "sh", kVmtfile, command, "/dev/null"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 // --------------------------------------------------------- signals mid-run
 
 // A run made to wait in the middle, with the temporaries of some outputs
