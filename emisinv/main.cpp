@@ -8,8 +8,11 @@
 #include "emisinv/run_state.h"
 #include "emisinv/seasonal.h"
 #include "emisinv/vmt_pass.h"
+#include "outputs/process.h"
 
 int main(int argc, char** argv) {
+  // Outputs under their final names; a file-size limit is a failed write.
+  outputs::start_process(outputs::Outputs::final_names);
   emisinv::check_arguments(argc, argv);
   using namespace emisinv;
   static RunState run;

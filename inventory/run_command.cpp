@@ -21,6 +21,7 @@
 #include "inventory/run_record.h"
 #include "inventory/run_signals.h"
 #include "inventory/run_steps.h"
+#include "outputs/process.h"
 
 namespace inventory {
 
@@ -28,11 +29,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The run's own cleanup is done: any temporary still registered (run.json's
+// own) goes too, then the run ends by the signal it was sent.
+[[noreturn]] void end_by_signal(int signal) {
+  outputs::remove_registered_temporaries();
+  outputs::raise_default(signal);
+}
+
 int refuse(const std::vector<std::string>& problems) {
   std::fputs("inventory run: the run cannot start:\n", stderr);
   for (const std::string& p : problems) std::fprintf(stderr, "  %s\n", p.c_str());
   std::fputs("  (nothing was run or changed; inventory run --help explains the run)\n", stderr);
-  if (run_signal() != 0) raise_default(run_signal());
+  if (run_signal() != 0) end_by_signal(run_signal());
   return 2;
 }
 
@@ -285,7 +293,7 @@ int run_command(Args args) {
   std::fflush(stderr);
   // A signal that came once every step had ended interrupted nothing the
   // record does not show as done; the caller still learns of it.
-  if (run_signal() != 0) raise_default(run_signal());
+  if (run_signal() != 0) end_by_signal(run_signal());
   return record.exit_status;
 }
 

@@ -30,10 +30,4 @@ void restore_run_signals(const sigset_t& mask);
 // the mask restored, so that the program starts as inventory was started.
 void reset_run_signals_in_child(const sigset_t& mask);
 
-// Restores the default action of `signal`, unblocks it and raises it again,
-// so that the caller sees how the run ended.
-// Local stand-in, same name and meaning, for raise_default of the
-// process-wide outputs/process.h; it goes when that header comes.
-void raise_default(int signal);
-
 }  // namespace inventory

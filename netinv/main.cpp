@@ -6,9 +6,12 @@
 #include "netinv/offnet_pass.h"
 #include "netinv/run_state.h"
 #include "netinv/setup.h"
+#include "outputs/process.h"
 #include "recio/status.h"
 
 int main(int argc, char** argv) {
+  // Outputs under their final names; a file-size limit is a failed write.
+  outputs::start_process(outputs::Outputs::final_names);
   netinv::check_arguments(argc, argv);
   using namespace netinv;
   static RunState run;

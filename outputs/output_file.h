@@ -4,8 +4,12 @@
 //
 // An empty target is standard output; a device or a pipe is written in
 // place (a file renamed over it would take its place); anything else gets a
-// temporary file made beside it, or beside the file a symbolic link names,
-// so that the link stays. The finished file keeps the mode of the file it
+// temporary file made beside it, or beside the file a symbolic link names
+// (whether that file exists or not), so that the link stays. The
+// temporary's name is the target's, cut short when the suffix would make
+// it longer than the file system allows, and ".tmp-XXXXXX"; until placed or
+// discarded it is registered for removal on SIGINT, SIGTERM and SIGHUP
+// (outputs/process.h). The finished file keeps the mode of the file it
 // replaces; a new one gets 0666 less the umask.
 #pragma once
 
@@ -22,6 +26,7 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   bool known = false;
+  mode_t type = 0;  // S_IFREG, S_IFIFO, S_IFCHR, ... (st_mode & S_IFMT)
   bool operator==(const FileIdentity& o) const {
     return known && o.known && device == o.device && inode == o.inode;
   }
@@ -77,6 +82,7 @@ class PendingOutput {
   std::string target_;
   std::string place_at_;   // the file the temporary one replaces
   std::string temporary_;  // empty when written in place or once placed
+  int ticket_ = -1;        // its registration for removal on a signal
 };
 
 // A buffered text output on a pending one that remembers any failed write.

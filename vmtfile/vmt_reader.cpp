@@ -1,5 +1,7 @@
 #include "vmt_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace vmtfile {
@@ -22,11 +24,29 @@ void complain(const std::string& text) { std::fprintf(stderr, "vmtfile: %s\n", t
 
 bool VmtReader::open(const std::string& path) {
   path_ = path;
-  std::string why;
-  if (file_.open(path, why)) return true;
-  complain(path + ": cannot open: " + why);
   failed_ = true;
-  return false;
+  // A pipe read as one input cannot be read again as the other: the two
+  // would share (or wait for) one stream of bytes.
+  static FileIdentity streams[2];
+  static int stream_count = 0;
+  const FileIdentity named = identity_of(path);
+  for (int i = 0; i < stream_count; ++i) {
+    if (!(named == streams[i])) continue;
+    complain(path +
+             ": not a regular file but a pipe, already read as the other input; it can "
+             "be read only once");
+    return false;
+  }
+  std::string why;
+  if (!file_.open(path, why)) {
+    complain(path + ": cannot open: " + why);
+    return false;
+  }
+  const mode_t type = identity().type;
+  if ((type == S_IFIFO || type == S_IFSOCK) && stream_count < 2)
+    streams[stream_count++] = identity();
+  failed_ = false;
+  return true;
 }
 
 bool VmtReader::next_framed(VmtRecord& record) {
@@ -84,8 +104,10 @@ bool VmtReader::next_framed(VmtRecord& record) {
 bool open_output(OutputFile& out, const std::string& path, const VmtReader& input,
                  const VmtReader* second) {
   const FileIdentity target = path.empty() ? standard_output_identity() : identity_of(path);
+  // Written to, a device such as /dev/null (also what a closed standard
+  // output gets) takes nothing away from the input.
   for (const VmtReader* in : {&input, second}) {
-    if (in == nullptr || !(target == in->identity())) continue;
+    if (in == nullptr || target.type == S_IFCHR || !(target == in->identity())) continue;
     complain((path.empty() ? std::string("standard output") : path) + ": is the input file " +
              in->path() + "; choose another output");
     return false;

@@ -267,8 +267,8 @@ TEST_F(InventoryRun, EmisinvStopPassesOnItsStatusAndShowsTheReasonLines) {
 }
 
 // A file-size limit set here is inherited by inventory and netinv, so the VMT
-// file cannot grow to its end. With SIGXFSZ ignored netinv's writes are
-// refused and it reports the failure; otherwise the signal ends it.
+// file cannot grow to its end. netinv ignores SIGXFSZ itself, whatever it
+// inherits: its writes are refused and it reports the failure.
 TEST_F(InventoryRun, FileSizeLimitCutsTheVmtFileAndNetinvFails) {
   for (const bool ignore_signal : {true, false}) {
     Scratch s;
@@ -285,10 +285,7 @@ TEST_F(InventoryRun, FileSizeLimitCutsTheVmtFileAndNetinvFails) {
 
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(has(r.err, "failed at netinv")) << r.err;
-    if (ignore_signal)
-      EXPECT_TRUE(has(r.err, "WRITE(region.vmt)")) << r.err;
-    else
-      EXPECT_TRUE(has(r.err, "netinv was ended by signal")) << r.err;
+    EXPECT_TRUE(has(r.err, "WRITE(region.vmt)")) << r.err;
     EXPECT_FALSE(s.exists("region.vmt"));
     EXPECT_FALSE(s.exists("REPORT.PRT"));
     const json record = run_record(s);

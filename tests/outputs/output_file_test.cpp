@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "outputs/process.h"
 #include "scratch.h"
 
 namespace {
@@ -33,9 +34,11 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// Temporary files anywhere under the scratch directory.
 int temporaries(const Scratch& s) {
   int n = 0;
-  for (const std::string& name : s.files()) n += name.find(".tmp-") != std::string::npos;
+  for (const auto& entry : fs::recursive_directory_iterator(s.dir()))
+    n += entry.path().filename().string().find(".tmp-") != std::string::npos;
   return n;
 }
 
@@ -63,8 +66,15 @@ const Target kTargets[] = {
        fs::create_symlink("named", s.path("out"));
      },
      "named", true, 0604},
-    {"dangling link is replaced", Entry::follow,
-     [](const Scratch& s) { fs::create_symlink("nowhere/x", s.path("out")); }, "out", false, 0},
+    {"dangling link: the file it names is made", Entry::follow,
+     [](const Scratch& s) { fs::create_symlink("named", s.path("out")); }, "named", true, 0},
+    {"chain of links, the last dangling", Entry::follow,
+     [](const Scratch& s) {
+       s.make_dir("d");
+       fs::create_symlink("d/middle", s.path("out"));
+       fs::create_symlink("named", s.path("d/middle"));  // relative to d
+     },
+     "d/named", true, 0},
     {"replace: a link is replaced, not followed", Entry::replace,
      [](const Scratch& s) {
        s.write("named", "old");
@@ -101,6 +111,77 @@ TEST(OutputFile, EachTargetInPlaceOnlyWhenPlaced) {
     }
     EXPECT_EQ(temporaries(s), 0) << t.name;
   }
+}
+
+// A name as long as the file system allows is written: the temporary's
+// name is cut short to make room for its suffix, in the same directory.
+TEST(OutputFile, LongestNamesWritten) {
+  Scratch s;
+  for (const std::size_t length : {244u, 245u, 250u, 254u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".csv";
+    OutputFile out;
+    std::string why;
+    ASSERT_TRUE(out.open(s.path(name), why)) << length << ": " << why;
+    out.put("x");
+    ASSERT_TRUE(out.finish(why)) << why;
+    const std::vector<std::string> during = s.files();
+    EXPECT_EQ(temporaries(s), 1) << length;
+    ASSERT_TRUE(out.place(why)) << length << ": " << why;
+    EXPECT_EQ(s.read(name), "x") << length;
+    EXPECT_EQ(temporaries(s), 0) << length;
+    for (const std::string& f : during) EXPECT_LE(f.size(), 255u) << f;
+  }
+  // A name cut inside a character of several bytes is cut before it.
+  const std::string wide = std::string(243, 'n') + "\xc3\xa9\xc3\xa9.csv";  // 251 bytes
+  OutputFile out;
+  std::string why;
+  ASSERT_TRUE(out.open(s.path(wide), why)) << why;
+  for (const std::string& f : s.files()) {
+    if (f.find(".tmp-") == std::string::npos) continue;
+    EXPECT_EQ(f.rfind(std::string(243, 'n') + ".tmp-", 0), 0u) << "cut inside a character";
+  }
+  out.discard();
+}
+
+// A dangling link whose file cannot be made (its directory is missing) is
+// refused with the reason; the link stays.
+TEST(OutputFile, DanglingLinkIntoNoDirectoryRefused) {
+  Scratch s;
+  fs::create_symlink("nowhere/x", s.path("out"));
+  OutputFile out;
+  std::string why;
+  EXPECT_FALSE(out.open(s.path("out"), why));
+  EXPECT_EQ(why, "No such file or directory");
+  EXPECT_TRUE(fs::is_symlink(s.path("out")));
+  fs::create_symlink("loop2", s.path("loop1"));
+  fs::create_symlink("loop1", s.path("loop2"));
+  EXPECT_FALSE(out.open(s.path("loop1"), why));
+  EXPECT_EQ(why, "Too many levels of symbolic links");
+  EXPECT_EQ(temporaries(s), 0);
+}
+
+// What a signal handler removes: the temporaries of outputs not yet in
+// place, and nothing once they are placed or dropped.
+TEST(OutputFile, RegisteredTemporariesRemoved) {
+  Scratch s;
+  s.write("old", "old");
+  OutputFile pending, placed, dropped;
+  outputs::PendingOutput by_name;
+  std::string why;
+  ASSERT_TRUE(pending.open(s.path("old"), why) && placed.open(s.path("new"), why) &&
+              dropped.open(s.path("gone"), why) && by_name.open_by_name(s.path("nc"), why))
+      << why;
+  ASSERT_TRUE(placed.finish(why) && placed.place(why)) << why;
+  dropped.discard();
+  // A writer by name makes its file anew under the temporary's name.
+  fs::remove(by_name.path());
+  s.write(fs::path(by_name.path()).filename().string(), "netcdf");
+  EXPECT_EQ(temporaries(s), 2);
+  outputs::remove_registered_temporaries();
+  EXPECT_EQ(temporaries(s), 0);
+  EXPECT_EQ(s.read("old"), "old");
+  EXPECT_TRUE(s.exists("new"));
+  pending.discard();
 }
 
 TEST(OutputFile, DroppedOutputLeavesWhatWasThere) {

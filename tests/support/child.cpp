@@ -27,9 +27,15 @@ bool become_nobody() {
   if (::chdir(directory.c_str()) != 0) std::_Exit(126);
   std::signal(SIGPIPE, SIG_DFL);  // the test process ignores it; the program must not
   if (limits.file_size >= 0) {
-    std::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: a write past the limit fails
+    // Ignored, it stays ignored across exec: a write past the limit fails.
+    std::signal(SIGXFSZ, limits.file_size_signal_default ? SIG_DFL : SIG_IGN);
     const rlimit r{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) std::_Exit(126);
+  }
+  if (limits.address_space >= 0) {
+    const rlimit r{static_cast<rlim_t>(limits.address_space),
+                   static_cast<rlim_t>(limits.address_space)};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) std::_Exit(126);
   }
   if (limits.unprivileged && ::geteuid() == 0 && !become_nobody()) std::_Exit(126);
   std::vector<char*> argv;
@@ -40,9 +46,10 @@ bool become_nobody() {
   std::_Exit(127);
 }
 
-int wait_status(pid_t pid) {
+int wait_status(pid_t pid, int* signal = nullptr) {
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -133,7 +140,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     pump(master, master, err_pipe[0], "", r);
     ::close(master);
     ::close(err_pipe[0]);
-    r.status = wait_status(pid);
+    r.status = wait_status(pid, &r.signal);
     return r;
   }
   int in_pipe[2], out_pipe[2];
@@ -153,7 +160,60 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   pump(in_pipe[1], out_pipe[0], err_pipe[0], input, r);
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
-  r.status = wait_status(pid);
+  r.status = wait_status(pid, &r.signal);
+  return r;
+}
+
+StartedChild::StartedChild(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& directory, const Limits& limits) {
+  int out_pipe[2], err_pipe[2];
+  if (::pipe(out_pipe) != 0) return;
+  if (::pipe(err_pipe) != 0) {
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+    // The test's own descriptors (a pipe it writes) stay with the test.
+    ::close_range(3, ~0U, 0);
+    // Started as from an interactive shell, whatever the test runner ignores
+    // or blocks: the signals a test sends must reach the program.
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    exec_child(program, args, directory, limits);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  out_ = out_pipe[0];
+  err_ = err_pipe[0];
+}
+
+StartedChild::~StartedChild() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  wait();
+}
+
+void StartedChild::signal(int signal) const {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+ChildResult StartedChild::wait() {
+  ChildResult r;
+  if (pid_ <= 0) return r;
+  pump(-1, out_, err_, "", r);
+  ::close(out_);
+  ::close(err_);
+  r.status = wait_status(pid_, &r.signal);
+  pid_ = -1;
   return r;
 }
 
