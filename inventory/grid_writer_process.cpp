@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "outputs/process.h"
+
 namespace inventory {
 namespace {
 
@@ -49,7 +51,14 @@ bool write_in_child(const std::function<bool(std::string& why)>& write, std::str
     return false;
   }
   std::fflush(nullptr);  // nothing buffered here is written by the child too
-  const pid_t child = ::fork();
+  pid_t child = 0;
+  {
+    // A signal that lands from here on ends the child before the
+    // temporaries go (outputs/process.h), so it cannot write one again.
+    const outputs::CleanupSignalsHeld held;
+    child = ::fork();
+    if (child > 0) outputs::register_worker(child);
+  }
   if (child < 0) {
     why = std::string("cannot start the writer: ") + std::strerror(errno);
     ::close(channel[0]);
@@ -76,6 +85,10 @@ bool write_in_child(const std::function<bool(std::string& why)>& write, std::str
   ::close(channel[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  {
+    const outputs::CleanupSignalsHeld held;
+    outputs::register_worker(0);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   why = !reason.empty() ? reason : ending(status);

@@ -1,6 +1,7 @@
 #include "outputs/process.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,6 +41,9 @@ struct Slot {
 };
 Slot slots[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
+
+std::atomic<pid_t> worker{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler reads the worker");
 
 void on_cleanup_signal(int signal) { remove_temporaries_and_raise(signal); }
 
@@ -134,7 +138,14 @@ void unregister_temporary(int ticket) {
   if (ticket >= 0 && ticket < kSlots) slots[ticket].state.store(kFree);
 }
 
+void register_worker(pid_t pid) noexcept { worker.store(pid, std::memory_order_release); }
+
 void remove_registered_temporaries() noexcept {
+  if (const pid_t pid = worker.exchange(0); pid > 0 && pid != ::getpid()) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
   for (Slot& slot : slots)
     if (slot.state.load(std::memory_order_acquire) == kReady) ::unlink(slot.path);
 }

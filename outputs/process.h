@@ -16,6 +16,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 namespace outputs {
 
@@ -56,6 +57,13 @@ class CleanupSignalsHeld {
  private:
   sigset_t before_;
 };
+
+// A child process that writes into this process's temporaries (netCDF's
+// writer): a signal ends and reaps it before the temporaries are removed,
+// so that it cannot make one again after the removal. One at a time; 0
+// when there is none. Register it with the cleanup signals held across the
+// fork (CleanupSignalsHeld).
+void register_worker(pid_t pid) noexcept;
 
 // Removes every registered temporary file. Async-signal-safe: a command
 // that installs its own signal handler calls it there.
