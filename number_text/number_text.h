@@ -12,9 +12,11 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace number_text {
 
@@ -22,6 +24,9 @@ namespace number_text {
 // real value in the library's shortest form (24 characters).
 inline constexpr std::size_t kRoom = 32;
 
+// The writers for the rows are always inlined: a call per field costs the
+// tables a tenth of their time.
+//
 // Eight digits at a time are formed in the lanes of one word, the first
 // digit in its lowest byte.
 static_assert(std::endian::native == std::endian::little, "the digits are stored as a word");
@@ -57,7 +62,7 @@ inline void store8(char* p, std::uint64_t bytes) { std::memcpy(p, &bytes, 8); }
 
 // v from 1 to 10^8 - 1 without leading zeros. The eight bytes stored reach
 // past the number; the caller writes the rest of its number over them.
-inline char* put_leading(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* put_leading(char* p, std::uint32_t v) {
   const std::uint64_t d = eight_digit_values(v);
   const int leading = std::countr_zero(d) >> 3;
   store8(p, (d | kZeros) >> (8 * leading));
@@ -66,24 +71,24 @@ inline char* put_leading(char* p, std::uint32_t v) {
 
 // v below 10^4, from the table of pairs: most numbers of the rows are short,
 // and a pair is found in fewer dependent steps than the eight digits.
-inline char* put_small(char* p, unsigned v) {
-  if (v < 10) {
+[[gnu::always_inline]] inline char* put_small(char* p, unsigned v) {
+  if (v < 100) {
+    if (v >= 10) {
+      std::memcpy(p, kPairs + 2 * v, 2);
+      return p + 2;
+    }
     *p = static_cast<char>('0' + v);
     return p + 1;
   }
-  if (v < 100) {
-    std::memcpy(p, kPairs + 2 * v, 2);
-    return p + 2;
-  }
   const unsigned high = v / 100;
   if (high < 10) {
-    *p = static_cast<char>('0' + high);
-    std::memcpy(p + 1, kPairs + 2 * (v % 100), 2);
-    return p + 3;
+    *p++ = static_cast<char>('0' + high);
+  } else {
+    std::memcpy(p, kPairs + 2 * high, 2);
+    p += 2;
   }
-  std::memcpy(p, kPairs + 2 * high, 2);
-  std::memcpy(p + 2, kPairs + 2 * (v % 100), 2);
-  return p + 4;
+  std::memcpy(p, kPairs + 2 * (v % 100), 2);
+  return p + 2;
 }
 
 // Within 2^53 / 100 the hundredths of a real value are an exact integer;
@@ -101,20 +106,39 @@ inline std::int64_t nearest_integer(double x) {
 }  // namespace detail
 
 // Exactly two digits of v (below 100): "07".
-inline char* put_pair(char* p, unsigned v) {
+[[gnu::always_inline]] inline char* put_pair(char* p, unsigned v) {
   std::memcpy(p, detail::kPairs + 2 * v, 2);
   return p + 2;
 }
 
-inline char* put_unsigned(char* p, std::uint64_t v) {
-  constexpr std::uint64_t k8 = 100000000;
-  if (v < 10000) return detail::put_small(p, static_cast<unsigned>(v));
-  if (v < k8) {
-    const auto low = static_cast<unsigned>(v % 10000);
-    p = detail::put_small(p, static_cast<unsigned>(v / 10000));
-    put_pair(p, low / 100);
-    return put_pair(p + 2, low % 100);
+namespace detail {
+
+// v below 10^8.
+[[gnu::always_inline]] inline char* put_below_1e8(char* p, std::uint32_t v) {
+  if (v < 10000) return put_small(p, v);
+  const unsigned low = v % 10000;
+  p = put_small(p, v / 10000);
+  put_pair(p, low / 100);
+  return put_pair(p + 2, low % 100);
+}
+
+// The magnitude of v as its unsigned type, and the sign written.
+template <std::signed_integral T>
+[[gnu::always_inline]] inline std::make_unsigned_t<T> put_sign(char*& p, T v) {
+  using U = std::make_unsigned_t<T>;
+  U u = static_cast<U>(v);
+  if (v < 0) {
+    *p++ = '-';
+    u = static_cast<U>(U{0} - u);  // also right for the most negative value
   }
+  return u;
+}
+
+}  // namespace detail
+
+[[gnu::always_inline]] inline char* put_unsigned(char* p, std::uint64_t v) {
+  constexpr std::uint64_t k8 = 100000000;
+  if (v < k8) return detail::put_below_1e8(p, static_cast<std::uint32_t>(v));
   if (v < k8 * k8) {
     p = detail::put_leading(p, static_cast<std::uint32_t>(v / k8));
   } else {
@@ -126,25 +150,27 @@ inline char* put_unsigned(char* p, std::uint64_t v) {
   return p + 8;
 }
 
-inline char* put_signed(char* p, std::int64_t v) {
-  std::uint64_t u = static_cast<std::uint64_t>(v);
-  if (v < 0) {
-    *p++ = '-';
-    u = 0 - u;  // also right for the most negative value
-  }
-  return put_unsigned(p, u);
+// Any signed integer type; the narrow ones in their own arithmetic.
+template <std::signed_integral T>
+[[gnu::always_inline]] inline char* put_signed(char* p, T v) {
+  return put_unsigned(p, detail::put_sign(p, v));
 }
 
-// Integer hundredths with two places: -250 is -2.50.
-inline char* put_hundredths(char* p, std::int64_t hundredths) {
-  std::uint64_t v = static_cast<std::uint64_t>(hundredths);
-  if (hundredths < 0) {
-    *p++ = '-';
-    v = 0 - v;
+// Integer hundredths with two places: -250 is -2.50. Of a 32-bit value the
+// whole part is below 10^8; a narrower one is written as 32-bit.
+template <std::signed_integral T>
+[[gnu::always_inline]] inline char* put_hundredths(char* p, T hundredths) {
+  if constexpr (sizeof(T) < 4) {
+    return put_hundredths(p, static_cast<std::int32_t>(hundredths));
+  } else {
+    const auto v = detail::put_sign(p, hundredths);
+    if constexpr (sizeof(T) == 4)
+      p = detail::put_below_1e8(p, static_cast<std::uint32_t>(v / 100));
+    else
+      p = put_unsigned(p, v / 100);
+    *p = '.';
+    return put_pair(p + 1, static_cast<unsigned>(v % 100));
   }
-  p = put_unsigned(p, v / 100);
-  *p = '.';
-  return put_pair(p + 1, static_cast<unsigned>(v % 100));
 }
 
 // A real value rounded to hundredths (halves away from zero, as

@@ -18,6 +18,11 @@ constexpr std::string_view kHeader = "record,east,north,county,state,class,area,
 using number_text::put_hundredths;
 using number_text::put_signed;
 
+// Numbers of nine digits and more: past the first 10^8 - 1 rows.
+[[gnu::noinline]] char* put_long_number(char* p, std::uint64_t n) {
+  return number_text::put_unsigned(p, n);
+}
+
 // The record number, its digits written two at a time straight into the
 // row (a copy of digits just counted up in memory would wait for them).
 class RowNumber {
@@ -29,7 +34,7 @@ class RowNumber {
       next_width_ = width_ < 20 ? next_width_ * 10 : 0;
     }
   }
-  char* put(char* p) const {
+  [[gnu::always_inline]] char* put(char* p) const {
     if (width_ <= 8) {
       // All eight digits at once, the leading zeros shifted out; the bytes
       // past the number are written over by the next field.
@@ -38,7 +43,7 @@ class RowNumber {
       std::memcpy(p, &digits, 8);
       return p + width_;
     }
-    return number_text::put_unsigned(p, n_);
+    return put_long_number(p, n_);
   }
 
  private:
@@ -75,7 +80,7 @@ constexpr auto kGridTexts = [] {
 // from the table.
 class PlaceText {
  public:
-  char* put(char* p, const VmtRecord& r) {
+  [[gnu::always_inline]] char* put(char* p, const VmtRecord& r) {
     if (r.pgrid >= 0 && r.pgrid < kGridCodes) {
       const GridText& grid = kGridTexts[static_cast<std::size_t>(r.pgrid)];
       std::memcpy(p, grid.text, sizeof grid.text);  // fixed size, as for the number

@@ -149,6 +149,32 @@ TEST(NumberText, HundredthsAsTheWholePartAndTwoDigits) {
   }
 }
 
+// The 32-bit and 16-bit forms, which the VMT file's fields take: every
+// 16-bit value, the 32-bit edges and a sweep.
+TEST(NumberText, NarrowIntegersAndHundredths) {
+  for (int v = -32768; v <= 32767; ++v) {
+    const auto h = static_cast<std::int16_t>(v);
+    ASSERT_EQ(written([h](char* p) { return number_text::put_hundredths(p, h); }),
+              library_hundredths(h));
+    ASSERT_EQ(written([h](char* p) { return number_text::put_signed(p, h); }), library_text(v));
+  }
+  std::vector<std::int32_t> values = {std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max(), 0, -1, 1};
+  for (std::int32_t p = 10; p <= 1000000000; p *= 10)
+    values.insert(values.end(), {p - 1, p, -p, 1 - p});
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i)
+    values.push_back(static_cast<std::int32_t>(
+        static_cast<std::int64_t>(random() >> (33 + random() % 31)) * (i % 2 ? 1 : -1)));
+  for (const std::int32_t h : values) {
+    ASSERT_EQ(written([h](char* p) { return number_text::put_hundredths(p, h); }),
+              library_hundredths(h))
+        << h;
+    ASSERT_EQ(written([h](char* p) { return number_text::put_signed(p, h); }), library_text(h))
+        << h;
+  }
+}
+
 // With too little room the bounded writers return the end and write nothing
 // past it; with just enough, the whole text.
 TEST(NumberText, BoundedWritersHonourTheirEnd) {
