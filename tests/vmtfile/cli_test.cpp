@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -633,6 +634,86 @@ TEST(Help, ExplainsEveryCommand) {
           "vmtfile map --diff A B -o OUT.svg", "vmtfile diff A B [-o OUT] [--format text|csv]",
           "Average speed is the VMT of the records with a", "Exit status"})
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
+  }
+}
+
+// The help, byte for byte, however it is asked for and wherever it stands
+// before a fault; a fault before it is reported instead.
+TEST(Help, TheSameTextEveryWay) {
+  std::ifstream in(std::string(HELP_DIR) + "/vmtfile.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string help = text.str();
+  ASSERT_FALSE(help.empty());
+  Scratch s;
+  for (const char* args :
+       {"--help", "-h", "help", "help csv --frobnicate", "--help frobnicate", "csv --help",
+        "check -h", "summary a.vmt --format csv --help",
+        "map --diff -o m.svg --hour 3 --help --hour 99", "diff a b -h c", "csv -o -h --help"}) {
+    const auto r = s.run(kVmtfile, words(args));
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.err, "") << args;
+    EXPECT_EQ(r.out, help) << args;
+  }
+  EXPECT_TRUE(s.files().empty());
+}
+
+// The whole line of each misuse, status 2: the first fault in the order
+// given; the forms vmtfile does not take (--name=value, -oVALUE, --) are
+// unknown options; a value is taken whatever it looks like.
+TEST(Errors, EachMisuseInItsOwnWords) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"-o"}, "unknown command '-o'"},
+      {{"--version=1"}, "unknown command '--version=1'"},
+      {{""}, "unknown command ''"},
+      {{"csv"}, "csv needs a FILE"},
+      {{"csv", ""}, "a FILE may not be an empty name"},
+      {{"csv", "a.vmt", "-o"}, "-o needs a file name"},
+      {{"csv", "a.vmt", "-o", ""}, "-o needs a file name"},
+      {{"csv", "a.vmt", "-oout.csv"}, "unknown option '-oout.csv' for csv"},
+      {{"csv", "a.vmt", "--"}, "unknown option '--' for csv"},
+      {{"csv", "-5"}, "unknown option '-5' for csv"},
+      {{"csv", "a.vmt", "--hour", "8"}, "unknown option '--hour' for csv"},
+      {{"csv", "a", "b"}, "only one FILE may be given"},
+      {{"csv", "a", "b", "c", "--frobnicate"}, "too many FILEs"},
+      {{"csv", "a", "--frobnicate", "b", "c"}, "unknown option '--frobnicate' for csv"},
+      {{"check", "a.vmt", "--format=json"}, "unknown option '--format=json' for check"},
+      {{"check", "a.vmt", "--format"}, "--format needs text or json"},
+      {{"summary", "a.vmt", "--format", "json", "--format", "xml"},
+       "--format needs text, csv or json"},
+      {{"diff", "a.vmt"}, "diff needs two FILEs, A and B"},
+      {{"diff", "a", "b", "--diff"}, "unknown option '--diff' for diff"},
+      {{"map", "a.vmt"}, "map needs -o OUT.svg"},
+      {{"map", "--diff", "a.vmt", "-o", "m.svg"}, "map needs two FILEs, A and B"},
+      {{"map", "a.vmt", "-o", "m.png"},
+       "map writes SVG: the name after -o must end in .svg, not 'm.png'"},
+      {{"map", "a.vmt", "-o", "--help"},
+       "map writes SVG: the name after -o must end in .svg, not '--help'"},
+      {{"map", "a.vmt", "-o", "m.svg", "--hour", "0"}, "--hour needs an hour from 1 to 24"},
+      {{"map", "a.vmt", "-o", "m.svg", "--hour", "+8"}, "--hour needs an hour from 1 to 24"},
+      {{"map", "a.vmt", "-o", "m.svg", "--hour"}, "--hour needs an hour from 1 to 24"},
+      {{"map", "a.vmt", "--hour", "99", "--frobnicate"}, "--hour needs an hour from 1 to 24"},
+      {{"map", "a.vmt", "--frobnicate", "--hour", "99"}, "unknown option '--frobnicate' for map"},
+      {{"map", "a.vmt", "-o", "m.svg", "--what", "VMT"}, "--what needs vmt or speed"},
+      {{"map", "a.vmt", "-o", "m.svg", "--scale"}, "--scale needs linear, log or quantile"},
+      {{"map", "a.vmt", "-o", "m.svg", "--extent", ""}, "--extent needs full or data"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    const auto r = s.run(kVmtfile, c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args.back();
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err,
+              "vmtfile: " + std::string(c.problem) + " (vmtfile --help explains the commands)\n")
+        << what;
+    EXPECT_TRUE(s.files().empty()) << what;
   }
 }
 
