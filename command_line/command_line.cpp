@@ -32,12 +32,16 @@ std::string_view pick_command(std::span<const std::string_view> commands, Args a
   app.require_subcommand(0, 1);
   // Only the first word: what follows is the command's own.
   const std::string first(args[0]);
-  const bool known = looks_like_option(first) ? app.get_option_no_throw(first) != nullptr
-                     : first == "help"
-                         ? true
-                         : std::find(commands.begin(), commands.end(), first) != commands.end();
+  const bool known =
+      looks_like_option(first)
+          ? app.get_option_no_throw(first) != nullptr
+          : !app.get_subcommands([&first](CLI::App* c) { return c->check_name(first); }).empty();
   if (!known) throw Misuse{"unknown command '" + first + "'"};
-  app.parse(std::vector<std::string>{first});
+  try {
+    app.parse(std::vector<std::string>{first});
+  } catch (const CLI::ParseError& e) {
+    throw Misuse{e.what()};  // not reached with the word checked above
+  }
   return picked;
 }
 

@@ -160,8 +160,10 @@ TEST(NumberText, NarrowIntegersAndHundredths) {
   }
   std::vector<std::int32_t> values = {std::numeric_limits<std::int32_t>::min(),
                                       std::numeric_limits<std::int32_t>::max(), 0, -1, 1};
-  for (std::int32_t p = 10; p <= 1000000000; p *= 10)
-    values.insert(values.end(), {p - 1, p, -p, 1 - p});
+  for (std::int64_t p = 10; p <= 1000000000; p *= 10) {
+    const auto q = static_cast<std::int32_t>(p);
+    values.insert(values.end(), {q - 1, q, -q, 1 - q});
+  }
   std::mt19937_64 random(17);
   for (int i = 0; i < 200000; ++i)
     values.push_back(static_cast<std::int32_t>(
