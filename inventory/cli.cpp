@@ -1,8 +1,10 @@
-// The command line of inventory: one program, one verb per job.
+// The command line of inventory: one program, one verb per job, the verb
+// picked by command_line (CLI11).
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "inventory/commands.h"
 #include "project_version.h"
 
@@ -37,6 +39,8 @@ constexpr Command kCommands[] = {
     {"grid", grid_command},
 };
 
+constexpr std::string_view kCommandNames[] = {"run", "links", "grid"};
+
 }  // namespace
 
 int usage(std::string_view command, std::string_view problem) {
@@ -49,13 +53,15 @@ int usage(std::string_view command, std::string_view problem) {
 
 int run(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return usage("", "no command given");
-  const std::string_view verb = args[0];
-  if (verb == "--help" || verb == "-h" || verb == "help") {
+  std::string_view verb;
+  try {
+    verb = command_line::pick_command(kCommandNames, args);
+  } catch (const command_line::Misuse& m) {
+    return usage("", m.problem);
+  } catch (const command_line::HelpWanted&) {
     std::fputs(kHelp, stdout);
     return 0;
-  }
-  if (verb == "--version") {
+  } catch (const command_line::VersionWanted&) {
     std::printf("inventory %s\n", PROJECT_VERSION);
     return 0;
   }

@@ -3,12 +3,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "command_line/command_line.h"
 #include "inventory/grid_sums.h"
 
 namespace inventory {
 
 const char* const kGridHelp =
+    "inventory grid - hourly VMT, vehicle-hours and emissions by grid cell (netCDF, CSV)\n"
+    "\n"
     "Usage:\n"
     "  inventory grid [DIR] [--vmt NAME] [-o OUT.nc] [--csv OUT.csv] [--crs CRS]\n"
     "                 [--date YYYY-MM-DD] [--by-class] [--all-states]\n"
@@ -79,45 +85,43 @@ bool parse_map_of(std::string_view text, GridOptions& o) {
   return o.map_hour >= 1 && o.map_hour <= kHours;
 }
 
+// The options as given, before they are checked together.
+int read_grid_words(Args args, GridOptions& o, std::string& map_of) {
+  command_line::Options options(
+      {[](const std::string& word) { return "unknown option '" + word + "'"; },
+       [](const std::string&) { return std::string("more than one directory given"); }});
+  options.help();
+  options.flag("--by-class", [&o] { o.by_class = true; });
+  options.flag("--all-states", [&o] { o.all_states = true; });
+  for (auto [name, field] :
+       {std::pair{"--vmt", &o.vmt}, std::pair{"-o", &o.netcdf}, std::pair{"--csv", &o.csv},
+        std::pair{"--crs", &o.crs}, std::pair{"--date", &o.date}, std::pair{"--map", &o.map},
+        std::pair{"--map-of", &map_of}}) {
+    const std::string missing = std::string(name) + " needs a value";
+    options.value(name, missing, [field, missing](const std::string& v) {
+      if (v.empty()) throw command_line::Misuse{missing};
+      *field = v;
+    });
+  }
+  std::vector<std::string> dir;
+  options.words(dir, 1);
+  try {
+    options.read(args);
+  } catch (const command_line::Misuse& m) {
+    return usage("grid", m.problem);
+  } catch (const command_line::HelpWanted&) {
+    std::fputs(kGridHelp, stdout);
+    return -1;
+  }
+  if (!dir.empty()) o.dir = dir[0];
+  return 0;
+}
+
 }  // namespace
 
 int parse_grid_options(Args args, GridOptions& o) {
-  bool have_dir = false;
   std::string map_of;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kGridHelp, stdout);
-      return -1;
-    }
-    if (a == "--by-class") {
-      o.by_class = true;
-      continue;
-    }
-    if (a == "--all-states") {
-      o.all_states = true;
-      continue;
-    }
-    std::string* value = a == "--vmt"      ? &o.vmt
-                         : a == "-o"       ? &o.netcdf
-                         : a == "--csv"    ? &o.csv
-                         : a == "--crs"    ? &o.crs
-                         : a == "--date"   ? &o.date
-                         : a == "--map"    ? &o.map
-                         : a == "--map-of" ? &map_of
-                                           : nullptr;
-    if (value) {
-      if (i + 1 == args.size() || args[i + 1].empty())
-        return usage("grid", std::string(a) + " needs a value");
-      *value = std::string(args[++i]);
-      continue;
-    }
-    if (a.starts_with("-") && a.size() > 1)
-      return usage("grid", "unknown option '" + std::string(a) + "'");
-    if (have_dir) return usage("grid", "more than one directory given");
-    o.dir = std::string(a);
-    have_dir = true;
-  }
+  if (const int status = read_grid_words(args, o, map_of); status != 0) return status;
   if (!o.date.empty() && !is_date(o.date))
     return usage("grid", "--date wants a real day as YYYY-MM-DD, not '" + o.date + "'");
   if (!map_of.empty() && !parse_map_of(map_of, o))

@@ -3,12 +3,14 @@
 // (with a total slot summed alongside, record by record).
 #pragma once
 
+#include "vmtrecord/record_rules.h"
+
 namespace inventory {
 
-inline constexpr int kGridX = 33;  // east index 1 to 33
-inline constexpr int kGridY = 41;  // north index 1 to 41
-inline constexpr int kHours = 24;
-inline constexpr int kClasses = 3;     // 1 FREEWAY, 2 ARTERIAL, 3 LOCAL
+inline constexpr int kGridX = vmtrecord::kGridEast;   // east index 1 to 33
+inline constexpr int kGridY = vmtrecord::kGridNorth;  // north index 1 to 41
+using vmtrecord::kClasses;                            // 1 FREEWAY, 2 ARTERIAL, 3 LOCAL
+using vmtrecord::kHours;
 inline constexpr int kTotalSlot = 0;   // the sum over the three classes
 inline constexpr int kQuantities = 5;  // VMT, VHT, CO, NMHC, NOX
 

@@ -13,6 +13,7 @@
 #include "inventory/commands.h"
 #include "inventory/links_geojson.h"
 #include "inventory/links_map.h"
+#include "inventory/links_options.h"
 #include "inventory/links_source.h"
 #include "inventory/links_table.h"
 #include "inventory/program_ends.h"
@@ -24,89 +25,9 @@ namespace inventory {
 
 namespace {
 
-constexpr const char* kHelp =
-    "inventory links - every link record of the control-card file and what netinv makes of it\n"
-    "\n"
-    "Usage:\n"
-    "  inventory links [DIR] [--cards NAME] [-o OUT.csv] [--map OUT.svg]\n"
-    "                  [--geojson OUT.geojson --crs CRS] [--summary OUT.txt]\n"
-    "\n"
-    "Reads the control-card file NAME (default TRNPLN.IN) and the four factor files\n"
-    "(VEHFACT, OFFNET, MHOURPCT.FAC, ZFACT) in DIR (default the working directory)\n"
-    "with netinv's own code, and writes nothing netinv writes: no VMT file, no\n"
-    "INVENT.PRT, nothing in DIR.\n"
-    "\n"
-    "  -o OUT.csv           the table, one row per link record after the node cards\n"
-    "                       (default: standard output)\n"
-    "  --map OUT.svg        the links over the 5-km grid, coloured by their fate\n"
-    "  --geojson OUT        one LineString feature per stored link, WGS 84\n"
-    "  --crs CRS            the projected CRS whose easting and northing, in km, the\n"
-    "                       grid coordinates are (EPSG:26918 or a PROJ string);\n"
-    "                       needed for --geojson\n"
-    "  --summary OUT.txt    the summary (counts by status and reason, VMT by class)\n"
-    "                       to a file instead of standard error\n"
-    "\n"
-    "Each output is written under a temporary name beside it and renamed into place\n"
-    "when all are complete. docs/links.md describes the columns and the tokens.\n"
-    "\n"
-    "Exit status: 0 done; 1 failed (a record netinv cannot read, an output that\n"
-    "cannot be written, no memory); 2 a wrong command line, or an input missing\n"
-    "or not a regular file (a pipe or a device).\n";
-
-struct Options {
-  std::string dir = ".";
-  std::string cards = "TRNPLN.IN";
-  std::string csv;  // empty: standard output
-  std::string map;
-  std::string geojson;
-  std::string summary;
-  std::optional<std::string> crs;
-};
+using Options = LinksOptions;
 
 constexpr const char* kFactorFiles[] = {"VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZFACT"};
-
-// 0 when parsed, else the exit status (help: 0 with `done`).
-int parse(Args args, Options& o, bool& done) {
-  bool have_dir = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      done = true;
-      return 0;
-    }
-    std::string* value = a == "--cards"     ? &o.cards
-                         : a == "-o"        ? &o.csv
-                         : a == "--map"     ? &o.map
-                         : a == "--geojson" ? &o.geojson
-                         : a == "--summary" ? &o.summary
-                                            : nullptr;
-    if (value != nullptr || a == "--crs") {
-      if (i + 1 == args.size() || args[i + 1].empty())
-        return usage("links", std::string(a) + " needs a value");
-      if (a == "--crs")
-        o.crs = std::string(args[++i]);
-      else
-        *value = std::string(args[++i]);
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-')
-      return usage("links", "unknown option '" + std::string(a) + "'");
-    if (have_dir) return usage("links", "one directory only ('" + std::string(a) + "')");
-    o.dir = std::string(a);
-    have_dir = true;
-  }
-  if (!o.geojson.empty() && !o.crs)
-    return usage("links",
-                 "--geojson needs --crs: GeoJSON is in longitude and latitude, and the grid's "
-                 "kilometres can be placed on the earth only in the projected CRS they belong to "
-                 "(for example --crs EPSG:26918)");
-  if (o.crs && o.geojson.empty()) return usage("links", "--crs is used only with --geojson");
-  if (o.crs && o.crs->empty()) return usage("links", "--crs needs a value");
-  if (recio::file_name(o.cards) != o.cards || o.cards.find('\0') != std::string::npos)
-    return usage("links", "the control-card name must not begin or end with a blank");
-  return 0;
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "inventory links: %s\n", message.c_str());
@@ -158,7 +79,7 @@ int collect_and_write(const Options& o, const GridToLonLat& transform);
 int links_command(Args args) {
   Options o;
   bool done = false;
-  if (const int status = parse(args, o, done); status != 0 || done) return status;
+  if (const int status = parse_links_options(args, o, done); status != 0 || done) return status;
 
   namespace fs = std::filesystem;
   std::error_code ec;

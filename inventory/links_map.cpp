@@ -111,31 +111,44 @@ bool inside(double x, double y) {
   return x >= kWest && x <= kEastEdge && y >= kSouth && y <= kNorthEdge;
 }
 
-}  // namespace
+// A line of the picture, printf-style.
+template <typename... Values>
+void put(outputs::OutputFile& out, const char* format, Values... values) {
+  char line[512];
+  std::snprintf(line, sizeof line, format, values...);
+  out.put(line);
+}
 
-LinksMapCounts write_links_map(outputs::OutputFile& out, std::span<const LinkRow> rows,
-                               const TravelCells& travel, std::string_view cards) {
-  LinksMapCounts counts;
+// The links sorted into their layers' paths, the marks of known ends of
+// links with a node without card, and the counts of the headings.
+struct LaidOut {
   long by_status[kRowStatuses] = {};
+  long without_card = 0;
   std::string path[kLayers];
   std::string marks;
-  long without_card = 0;
-  char buf[512];
+
+  long status(RowStatus s) const { return by_status[static_cast<int>(s)]; }
+};
+
+void mark_end_without_card(const LinkRow& r, LaidOut& laid, LinksMapCounts& counts) {
+  ++laid.without_card;
+  if (r.has_a == r.has_b) return;
+  const double x = r.has_a ? r.ax : r.bx, y = r.has_a ? r.ay : r.by;
+  if (!inside(x, y)) return;
+  char mark[512];
+  std::snprintf(mark, sizeof mark,
+                "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4.5\"><title>record %d: link %d-%d, "
+                "node %d has no node card</title></circle>\n",
+                px_x(x), px_y(y), r.record, r.anode, r.bnode, r.has_a ? r.bnode : r.anode);
+  laid.marks += mark;
+  ++counts.marked;
+}
+
+void lay_out(std::span<const LinkRow> rows, LaidOut& laid, LinksMapCounts& counts) {
   for (const LinkRow& r : rows) {
-    ++by_status[static_cast<int>(r.status)];
+    ++laid.by_status[static_cast<int>(r.status)];
     if (r.reason == RowReason::node_without_card) {
-      ++without_card;
-      if (r.has_a != r.has_b) {
-        const double x = r.has_a ? r.ax : r.bx, y = r.has_a ? r.ay : r.by;
-        if (inside(x, y)) {
-          std::snprintf(buf, sizeof buf,
-                        "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4.5\"><title>record %d: link %d-%d, "
-                        "node %d has no node card</title></circle>\n",
-                        px_x(x), px_y(y), r.record, r.anode, r.bnode, r.has_a ? r.bnode : r.anode);
-          marks += buf;
-          ++counts.marked;
-        }
-      }
+      mark_end_without_card(r, laid, counts);
       continue;
     }
     const int layer = layer_of(r);
@@ -144,118 +157,156 @@ LinksMapCounts write_links_map(outputs::OutputFile& out, std::span<const LinkRow
     if (!inside(x0, y0) || !inside(x1, y1)) ++counts.clipped;
     if (!clip(x0, y0, x1, y1)) continue;
     ++counts.drawn;
-    std::snprintf(buf, sizeof buf, "M%.1f %.1fL%.1f %.1f", px_x(x0), px_y(y0), px_x(x1), px_y(y1));
-    path[layer] += buf;
+    char segment[512];
+    std::snprintf(segment, sizeof segment, "M%.1f %.1fL%.1f %.1f", px_x(x0), px_y(y0), px_x(x1),
+                  px_y(y1));
+    laid.path[layer] += segment;
   }
+}
 
-  auto put = [&](const char* format, auto... args) {
-    std::snprintf(buf, sizeof buf, format, args...);
-    out.put(buf);
-  };
-  auto status = [&](RowStatus s) { return by_status[static_cast<int>(s)]; };
-  const long stored =
-      static_cast<long>(rows.size()) - status(RowStatus::dropped) - status(RowStatus::not_stored);
-
+// The document's head, the title and subtitle, the plot's clip and frame.
+void put_heading(outputs::OutputFile& out, const LaidOut& laid, std::size_t rows,
+                 std::string_view cards, const LinksMapCounts& counts) {
+  const long stored = static_cast<long>(rows) - laid.status(RowStatus::dropped) -
+                      laid.status(RowStatus::not_stored);
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  put("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+  put(out,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
       "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\">\n",
       kLinksMapWidth, kLinksMapHeight, kLinksMapWidth, kLinksMapHeight);
-  put("<rect class=\"background\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n",
+  put(out,
+      "<rect class=\"background\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n",
       kLinksMapWidth, kLinksMapHeight);
-  std::snprintf(
-      buf, sizeof buf, "Links of %.*s: %ld stored, %ld accepted, %ld bypassed, %ld stopped",
-      static_cast<int>(std::min<std::size_t>(cards.size(), 200)), cards.data(), stored,
-      status(RowStatus::accepted), status(RowStatus::bypassed), status(RowStatus::stopped));
+  char title[512];
+  std::snprintf(title, sizeof title,
+                "Links of %.*s: %ld stored, %ld accepted, %ld bypassed, %ld stopped",
+                static_cast<int>(std::min<std::size_t>(cards.size(), 200)), cards.data(), stored,
+                laid.status(RowStatus::accepted), laid.status(RowStatus::bypassed),
+                laid.status(RowStatus::stopped));
   out.put("<text class=\"title\" x=\"" + std::to_string(static_cast<int>(kLeft)) +
-          "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">" + vmtfile::xml_text(buf) +
+          "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">" + vmtfile::xml_text(title) +
           "</text>\n");
-  put("<text class=\"subtitle\" x=\"%d\" y=\"50\" font-size=\"12\" fill=\"#444444\">%ld dropped "
+  put(out,
+      "<text class=\"subtitle\" x=\"%d\" y=\"50\" font-size=\"12\" fill=\"#444444\">%ld dropped "
       "(facility 7 or 9), %ld not stored; %ld with a node without card (%ld marked); %ld clipped "
       "to the margin</text>\n",
-      static_cast<int>(kLeft), status(RowStatus::dropped), status(RowStatus::not_stored),
-      without_card, counts.marked, counts.clipped);
+      static_cast<int>(kLeft), laid.status(RowStatus::dropped), laid.status(RowStatus::not_stored),
+      laid.without_card, counts.marked, counts.clipped);
 
-  put("<clipPath id=\"plot\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>"
+  put(out,
+      "<clipPath id=\"plot\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>"
       "</clipPath>\n",
       kLeft, kTop, kPlotWidth, kPlotHeight);
-  put("<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+  put(out,
+      "<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
       "fill=\"#fbfbfb\" stroke=\"#999999\"/>\n",
       kLeft, kTop, kPlotWidth, kPlotHeight);
+}
 
-  // Cells with travel, then the lines of the grid tables, then the frame of
-  // the 33 x 41 grid that the reports cover.
+// Cells with travel, then the lines of the grid tables, then the frame of
+// the 33 x 41 grid that the reports cover.
+void put_grid(outputs::OutputFile& out, const TravelCells& travel) {
   out.put("<g class=\"travel\" fill=\"#ffe9a8\">\n");
   for (int e = 1; e <= kTableEast; ++e)
     for (int n = 1; n <= kTableNorth; ++n)
       if (travel.cell[e][n])
-        put("<rect x=\"%.1f\" y=\"%.1f\" width=\"16\" height=\"16\"/>\n", px_x(cell_west(e)),
+        put(out, "<rect x=\"%.1f\" y=\"%.1f\" width=\"16\" height=\"16\"/>\n", px_x(cell_west(e)),
             px_y(cell_south(n + 1)));
   out.put("</g>\n<g class=\"grid\" stroke=\"#dddddd\" stroke-width=\"0.5\">\n");
   for (int e = 1; e <= kTableEast + 1; ++e)
-    put("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px_x(cell_west(e)),
+    put(out, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px_x(cell_west(e)),
         px_y(cell_south(1)), px_x(cell_west(e)), px_y(cell_south(kTableNorth + 1)));
   for (int n = 1; n <= kTableNorth + 1; ++n)
-    put("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px_x(cell_west(1)),
+    put(out, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px_x(cell_west(1)),
         px_y(cell_south(n)), px_x(cell_west(kTableEast + 1)), px_y(cell_south(n)));
   out.put("</g>\n");
-  put("<rect class=\"reported-grid\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+  put(out,
+      "<rect class=\"reported-grid\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
       "fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n",
       px_x(cell_west(1)), px_y(cell_south(kGridNorth + 1)), kGridEast * 16.0, kGridNorth * 16.0);
+}
 
+void put_axes(outputs::OutputFile& out) {
   out.put("<g class=\"axes\" font-size=\"9\" fill=\"#333333\">\n");
   for (int e = 1; e <= kTableEast; e += (e < 5 ? 4 : 5))
-    put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%d</text>\n",
+    put(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%d</text>\n",
         px_x(cell_west(e) + netinv::kCellKm / 2), kTop + kPlotHeight + 12, e);
   for (int n = 1; n <= kTableNorth; n += (n < 5 ? 4 : 5))
-    put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%d</text>\n", kLeft - 4,
+    put(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%d</text>\n", kLeft - 4,
         px_y(cell_south(n) + netinv::kCellKm / 2) + 3, n);
-  put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">east index E (5-km "
+  put(out,
+      "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">east index E (5-km "
       "cells)</text>\n",
       kLeft + kPlotWidth / 2, kTop + kPlotHeight + 28);
-  put("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\" "
+  put(out,
+      "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\" "
       "transform=\"rotate(-90 %.1f %.1f)\">north index N</text>\n",
       kLeft - 30, kTop + kPlotHeight / 2, kLeft - 30, kTop + kPlotHeight / 2);
   out.put("</g>\n");
+}
 
+// Each layer's path in its style, then the marks.
+void put_links(outputs::OutputFile& out, const LaidOut& laid) {
   out.put("<g class=\"links\" clip-path=\"url(#plot)\" fill=\"none\" stroke-linecap=\"round\">\n");
   for (int l = 0; l < kLayers; ++l) {
-    if (path[l].empty()) continue;
-    put("<path class=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\"%s%s%s d=\"", kStyle[l].name,
+    if (laid.path[l].empty()) continue;
+    put(out, "<path class=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\"%s%s%s d=\"", kStyle[l].name,
         kStyle[l].colour, kStyle[l].width, *kStyle[l].dash ? " stroke-dasharray=\"" : "",
         kStyle[l].dash, *kStyle[l].dash ? "\"" : "");
-    out.put(path[l]);
+    out.put(laid.path[l]);
     out.put("\"/>\n");
   }
   out.put("</g>\n<g class=\"marks\" fill=\"none\" stroke=\"#d7191c\" stroke-width=\"1.8\">\n");
-  out.put(marks);
+  out.put(laid.marks);
   out.put("</g>\n");
+}
 
-  // The legend: one sample per layer, the mark, the shading, the grid.
+// One sample per layer, the mark, the shading, the grid.
+void put_legend(outputs::OutputFile& out) {
   out.put("<g class=\"legend\" font-size=\"11\" fill=\"#333333\">\n");
   double y = kTop + 10;
-  put("<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" font-weight=\"bold\">Legend</text>\n", kLegendX,
-      y);
+  put(out, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" font-weight=\"bold\">Legend</text>\n",
+      kLegendX, y);
   for (int l = kLayers - 1; l >= 0; --l) {
     y += 22;
-    put("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\""
+    put(out,
+        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\""
         "%s%s%s/>",
         kLegendX, y - 4, kLegendX + 26, y - 4, kStyle[l].colour, kStyle[l].width,
         *kStyle[l].dash ? " stroke-dasharray=\"" : "", kStyle[l].dash, *kStyle[l].dash ? "\"" : "");
-    put("<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", kLegendX + 32, y, kStyle[l].label);
+    put(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", kLegendX + 32, y, kStyle[l].label);
   }
   y += 22;
-  put("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4.5\" fill=\"none\" stroke=\"#d7191c\" "
+  put(out,
+      "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4.5\" fill=\"none\" stroke=\"#d7191c\" "
       "stroke-width=\"1.8\"/><text x=\"%.1f\" y=\"%.1f\">known end, node without card</text>\n",
       kLegendX + 13, y - 4, kLegendX + 32, y);
   y += 22;
-  put("<rect x=\"%.1f\" y=\"%.1f\" width=\"26\" height=\"12\" fill=\"#ffe9a8\" stroke=\"#dddddd\"/>"
+  put(out,
+      "<rect x=\"%.1f\" y=\"%.1f\" width=\"26\" height=\"12\" fill=\"#ffe9a8\" stroke=\"#dddddd\"/>"
       "<text x=\"%.1f\" y=\"%.1f\">cell with travel</text>\n",
       kLegendX, y - 10, kLegendX + 32, y);
   y += 22;
-  put("<rect x=\"%.1f\" y=\"%.1f\" width=\"26\" height=\"12\" fill=\"none\" stroke=\"#555555\"/>"
+  put(out,
+      "<rect x=\"%.1f\" y=\"%.1f\" width=\"26\" height=\"12\" fill=\"none\" stroke=\"#555555\"/>"
       "<text x=\"%.1f\" y=\"%.1f\">the 33 x 41 grid</text>\n",
       kLegendX, y - 10, kLegendX + 32, y);
-  out.put("</g>\n</svg>\n");
+  out.put("</g>\n");
+}
+
+}  // namespace
+
+LinksMapCounts write_links_map(outputs::OutputFile& out, std::span<const LinkRow> rows,
+                               const TravelCells& travel, std::string_view cards) {
+  LinksMapCounts counts;
+  LaidOut laid;
+  lay_out(rows, laid, counts);
+  put_heading(out, laid, rows.size(), cards, counts);
+  put_grid(out, travel);
+  put_axes(out);
+  put_links(out, laid);
+  put_legend(out);
+  out.put("</svg>\n");
   return counts;
 }
 

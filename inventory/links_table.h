@@ -63,11 +63,9 @@ inline constexpr std::string_view kColumnNames[kColumns] = {"record",
                                                             "daily_vmt",
                                                             "daily_vehicle_hours"};
 
-// Hundredths as an exact decimal with two places.
-char* put_hundredths(char* p, char* end, std::int64_t hundredths);
-// A real value rounded to hundredths (half away from zero), two places.
-char* put_real(char* p, char* end, double v);
-
+// The numbers of the rows are written as number_text/number_text.h does:
+// integers as std::to_chars, the VMT from its hundredths, real values
+// rounded to hundredths.
 void write_links_csv(outputs::OutputFile& out, std::span<const LinkRow> rows);
 
 // Counts by status and by reason, records and VMT by functional class.

@@ -1,6 +1,11 @@
 #include "inventory/run_options.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command_line/command_line.h"
 
 namespace inventory {
 
@@ -51,33 +56,30 @@ constexpr const char* kRunHelp =
     "of the step that failed: netinv 1; the check 1; emisinv 1, 13 or 33. An\n"
     "interrupted run ends by its signal (a shell shows 128 + N).\n";
 
-bool needs_value(std::string_view a) { return a == "--cards" || a == "--vmt" || a == "--report"; }
-
 }  // namespace
 
 std::optional<int> read_run_options(Args args, RunOptions& options) {
-  bool have_dir = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kRunHelp, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (a == "--replace") {
-      options.replace = true;
-    } else if (needs_value(a)) {
-      if (i + 1 == args.size()) return usage("run", std::string(a) + " needs a file name");
-      const std::string value(args[++i]);
-      (a == "--cards" ? options.cards : a == "--vmt" ? options.vmt : options.report) = value;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage("run", "unknown option '" + std::string(a) + "'");
-    } else if (!have_dir) {
-      options.dir = a;
-      have_dir = true;
-    } else {
-      return usage("run", "only one DIR may be given");
-    }
+  command_line::Options o(
+      {[](const std::string& word) { return "unknown option '" + word + "'"; },
+       [](const std::string&) { return std::string("only one DIR may be given"); }});
+  o.help();
+  o.flag("--replace", [&options] { options.replace = true; });
+  // An empty name is taken here and refused where the run looks for it.
+  for (auto [name, field] : {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
+                             std::pair{"--report", &options.report}})
+    o.value(name, std::string(name) + " needs a file name",
+            [field](const std::string& v) { *field = v; });
+  std::vector<std::string> dir;
+  o.words(dir, 1);
+  try {
+    o.read(args);
+  } catch (const command_line::Misuse& m) {
+    return usage("run", m.problem);
+  } catch (const command_line::HelpWanted&) {
+    std::fputs(kRunHelp, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (!dir.empty()) options.dir = dir[0];
   if (options.dir.empty()) return usage("run", "DIR is empty");
   return std::nullopt;
 }

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "recio/text_channel.h"
+#include "vmtrecord/record_rules.h"
 
 namespace netinv {
 
 inline constexpr int kFacilityTypes = 6;
 inline constexpr int kAreaTypes = 6;
-inline constexpr int kClasses = 3;        // functional classes
+using vmtrecord::kClasses;                // functional classes
 inline constexpr int kHourAreaTypes = 5;  // area type 6 is taken as 5
-inline constexpr int kHours = 24;
+using vmtrecord::kHours;
 inline constexpr int kZoneKeys = 1500;
 
 // Indexed from 1, as the keys are; entry 0 is unused.

@@ -6,11 +6,12 @@
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
 #include "recio/record_file.h"
+#include "vmtrecord/record_rules.h"
 
 namespace netinv {
 
-inline constexpr int kGridEast = 33;
-inline constexpr int kGridNorth = 41;
+using vmtrecord::kGridEast;
+using vmtrecord::kGridNorth;
 
 // One record per occupied slot and hour, after the link records. A county
 // with no arterial or local VMT (CTYVMT 0) gets OVMT 0.

@@ -1,10 +1,11 @@
-// The command line of vmtfile.
+// The command line of vmtfile, read by command_line (CLI11).
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "command_line/command_line.h"
 #include "commands.h"
 #include "project_version.h"
 
@@ -98,7 +99,12 @@ int usage(const std::string& problem) {
   return 2;
 }
 
-bool is_help(std::string_view a) { return a == "--help" || a == "-h" || a == "help"; }
+int show(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+constexpr std::string_view kCommands[] = {"csv", "check", "summary", "map", "diff"};
 
 // A whole number from 1 to 24, nothing else.
 bool parse_hour(std::string_view text, int& hour) {
@@ -120,113 +126,105 @@ bool ends_in_svg(std::string_view name) {
   return tail == ".svg";
 }
 
-}  // namespace
-
-int run(int argc, char** argv) {
-  if (argc < 2) return usage("no command given");
-  const std::string_view command = argv[1];
-  if (is_help(command)) {
-    std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (command == "--version") {
-    std::printf("vmtfile %s\n", PROJECT_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  const bool is_map = command == "map";
-  const bool is_diff = command == "diff";
-  const bool takes_output = command == "csv" || command == "summary" || is_map || is_diff;
-  if (!takes_output && command != "check")
-    return usage("unknown command '" + std::string(command) + "'");
-  const bool takes_format = command == "summary" || command == "check" || is_diff;
-
+// What a command line gives a command: its options and its FILEs.
+struct Given {
   Options options;
-  std::string files[2];
-  int file_count = 0;
+  std::vector<std::string> files;
   bool have_output = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string_view value = has_value ? argv[i + 1] : "";
-    if (is_help(a) && a != "help") {
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (a == "-o" && takes_output) {
-      if (value.empty()) return usage("-o needs a file name");
-      options.output = value;
-      have_output = true;
-      ++i;
-    } else if (a == "--format" && takes_format) {
-      if (value == "text")
-        options.format = Format::text;
-      else if (value == "json" && !is_diff)
-        options.format = Format::json;
-      else if (value == "csv" && command != "check")
-        options.format = Format::csv;
-      else
-        return usage(std::string("--format needs ") + (command == "check" ? "text or json"
-                                                       : is_diff          ? "text or csv"
-                                                                          : "text, csv or json"));
-      ++i;
-    } else if (a == "--hour" && is_map) {
-      if (!parse_hour(value, options.hour)) return usage("--hour needs an hour from 1 to 24");
-      ++i;
-    } else if (a == "--what" && is_map) {
-      if (value == "vmt")
-        options.what = Measure::vmt;
-      else if (value == "speed")
-        options.what = Measure::speed;
-      else
-        return usage("--what needs vmt or speed");
-      ++i;
-    } else if (a == "--scale" && is_map) {
-      if (value == "linear")
-        options.scale = Scale::linear;
-      else if (value == "log")
-        options.scale = Scale::log;
-      else if (value == "quantile")
-        options.scale = Scale::quantile;
-      else
-        return usage("--scale needs linear, log or quantile");
-      ++i;
-    } else if (a == "--extent" && is_map) {
-      if (value == "full")
-        options.extent = Extent::full;
-      else if (value == "data")
-        options.extent = Extent::data;
-      else
-        return usage("--extent needs full or data");
-      ++i;
-    } else if (a == "--diff" && is_map) {
-      options.diff = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage("unknown option '" + std::string(a) + "' for " + std::string(command));
-    } else if (file_count < 2) {
-      files[file_count++] = argv[i];
-    } else {
-      return usage("too many FILEs");
-    }
-  }
-  const int wanted = is_diff || options.diff ? 2 : 1;
-  for (int f = 0; f < file_count; ++f)
-    if (files[f].empty()) return usage("a FILE may not be an empty name");
-  if (file_count < wanted)
-    return usage(std::string(command) +
-                 (wanted == 2 ? " needs two FILEs, A and B" : " needs a FILE"));
-  if (file_count > wanted) return usage("only one FILE may be given");
-  options.input = files[0];
-  options.second = files[1];
-  if (is_map && !have_output) return usage("map needs -o OUT.svg");
-  if (is_map && !ends_in_svg(options.output))
-    return usage("map writes SVG: the name after -o must end in .svg, not '" + options.output +
-                 "'");
+};
 
+void add_format(command_line::Options& o, std::string_view command, Format& format) {
+  std::vector<std::pair<std::string, Format>> names = {{"text", Format::text}};
+  if (command != "diff") names.emplace_back("json", Format::json);
+  if (command != "check") names.emplace_back("csv", Format::csv);
+  const char* listed = command == "check"  ? "text or json"
+                       : command == "diff" ? "text or csv"
+                                           : "text, csv or json";
+  o.choice("--format", std::move(names), format, std::string("--format needs ") + listed);
+}
+
+void add_map_options(command_line::Options& o, Options& options) {
+  o.value("--hour", "--hour needs an hour from 1 to 24", [&options](const std::string& v) {
+    if (!parse_hour(v, options.hour))
+      throw command_line::Misuse{"--hour needs an hour from 1 to 24"};
+  });
+  o.choice<Measure>("--what", {{"vmt", Measure::vmt}, {"speed", Measure::speed}}, options.what,
+                    "--what needs vmt or speed");
+  o.choice<Scale>("--scale",
+                  {{"linear", Scale::linear}, {"log", Scale::log}, {"quantile", Scale::quantile}},
+                  options.scale, "--scale needs linear, log or quantile");
+  o.choice<Extent>("--extent", {{"full", Extent::full}, {"data", Extent::data}}, options.extent,
+                   "--extent needs full or data");
+  o.flag("--diff", [&options] { options.diff = true; });
+}
+
+// Reads the command's options and FILEs (at most two for any command; how
+// many it needs is checked after).
+void read_command(std::string_view command, command_line::Args args, Given& given) {
+  command_line::Options o({[command](const std::string& word) {
+                             return "unknown option '" + word + "' for " + std::string(command);
+                           },
+                           [](const std::string&) { return std::string("too many FILEs"); }});
+  o.help();
+  Options& options = given.options;
+  if (command != "check")
+    o.value("-o", "-o needs a file name", [&given](const std::string& v) {
+      if (v.empty()) throw command_line::Misuse{"-o needs a file name"};
+      given.options.output = v;
+      given.have_output = true;
+    });
+  if (command == "summary" || command == "check" || command == "diff")
+    add_format(o, command, options.format);
+  if (command == "map") add_map_options(o, options);
+  o.words(given.files, 2);
+  o.read(args);
+}
+
+// The FILEs and the output against what the command needs; empty when right.
+std::string check_given(std::string_view command, Given& given) {
+  Options& options = given.options;
+  const std::size_t wanted = command == "diff" || options.diff ? 2 : 1;
+  for (const std::string& f : given.files)
+    if (f.empty()) return "a FILE may not be an empty name";
+  if (given.files.size() < wanted)
+    return std::string(command) + (wanted == 2 ? " needs two FILEs, A and B" : " needs a FILE");
+  if (given.files.size() > wanted) return "only one FILE may be given";
+  options.input = given.files[0];
+  if (wanted == 2) options.second = given.files[1];
+  if (command == "map" && !given.have_output) return "map needs -o OUT.svg";
+  if (command == "map" && !ends_in_svg(options.output))
+    return "map writes SVG: the name after -o must end in .svg, not '" + options.output + "'";
+  return {};
+}
+
+int run_command(std::string_view command, const Options& options) {
   if (command == "csv") return run_csv(options);
   if (command == "check") return run_check(options);
   if (command == "summary") return run_summary(options);
-  if (is_diff) return run_diff(options);
+  if (command == "diff") return run_diff(options);
   return run_map(options);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  Given given;
+  std::string_view command;
+  try {
+    command = command_line::pick_command(kCommands, args);
+    read_command(command, command_line::Args(args).subspan(1), given);
+  } catch (const command_line::Misuse& m) {
+    return usage(m.problem);
+  } catch (const command_line::HelpWanted&) {
+    return show(kHelp);
+  } catch (const command_line::VersionWanted&) {
+    std::printf("vmtfile %s\n", PROJECT_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (const std::string problem = check_given(command, given); !problem.empty())
+    return usage(problem);
+  return run_command(command, given.options);
 }
 
 }  // namespace vmtfile

@@ -1,13 +1,12 @@
 // vmtfile csv: one row per record, RFC 4180 (CRLF line ends; no field ever
 // needs quoting, all are numbers). VMT and speed are the stored hundredths.
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
 #include "code_lookup.h"
 #include "commands.h"
-#include "figures.h"
+#include "number_text/number_text.h"
 #include "vmt_reader.h"
 
 namespace vmtfile {
@@ -16,60 +15,12 @@ namespace {
 
 constexpr std::string_view kHeader = "record,east,north,county,state,class,area,vmt,speed,hour\r\n";
 
-// A small integer, as most fields are, without a general conversion.
-char* put_int(char* p, char* end, int v) {
-  if (v >= 0 && v < 10) {
-    *p++ = static_cast<char>('0' + v);
-  } else if (v >= 10 && v < 100) {
-    *p++ = static_cast<char>('0' + v / 10);
-    *p++ = static_cast<char>('0' + v % 10);
-  } else {
-    p = std::to_chars(p, end, v).ptr;
-  }
-  return p;
-}
+using number_text::put_hundredths;
+using number_text::put_signed;
 
-// "00" to "99": two digits per step.
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// One or two digits of v (below 100).
-[[gnu::always_inline]] inline char* put_small(char* p, std::uint32_t v) {
-  if (v < 10) {
-    *p = static_cast<char>('0' + v);
-    return p + 1;
-  }
-  std::memcpy(p, &kDigitPairs[2 * v], 2);
-  return p + 2;
-}
-
-// Integer hundredths with two places, as put_hundredths() writes them, the
-// digits formed by hand two at a time: VMT and speed are at most 32-bit.
-[[gnu::always_inline]] inline char* put_stored_hundredths(char* p, std::int32_t hundredths) {
-  std::uint32_t v = static_cast<std::uint32_t>(hundredths);
-  if (hundredths < 0) {
-    *p++ = '-';
-    v = 0u - v;  // also right for the most negative value
-  }
-  const std::uint32_t whole = v / 100;
-  if (whole < 100) {
-    p = put_small(p, whole);
-  } else if (whole < 10000) {
-    p = put_small(p, whole / 100);
-    std::memcpy(p, &kDigitPairs[2 * (whole % 100)], 2);
-    p += 2;
-  } else {
-    p = std::to_chars(p, p + 10, whole).ptr;
-  }
-  *p = '.';
-  std::memcpy(p + 1, &kDigitPairs[2 * (v % 100)], 2);
-  return p + 3;
+// Numbers of nine digits and more: past the first 10^8 - 1 rows.
+[[gnu::noinline]] char* put_long_number(char* p, std::uint64_t n) {
+  return number_text::put_unsigned(p, n);
 }
 
 // The record number, its digits written two at a time straight into the
@@ -83,27 +34,16 @@ class RowNumber {
       next_width_ = width_ < 20 ? next_width_ * 10 : 0;
     }
   }
-  char* put(char* p) const {
+  [[gnu::always_inline]] char* put(char* p) const {
     if (width_ <= 8) {
       // All eight digits at once, the leading zeros shifted out; the bytes
       // past the number are written over by the next field.
       const std::uint64_t digits =
-          eight_digits(static_cast<std::uint32_t>(n_)) >> (8 * (8 - width_));
+          number_text::eight_digits(static_cast<std::uint32_t>(n_)) >> (8 * (8 - width_));
       std::memcpy(p, &digits, 8);
       return p + width_;
     }
-    std::uint64_t v = n_;
-    char* d = p + width_;
-    while (v >= 100) {
-      d -= 2;
-      std::memcpy(d, &kDigitPairs[2 * (v % 100)], 2);
-      v /= 100;
-    }
-    if (v >= 10)
-      std::memcpy(d - 2, &kDigitPairs[2 * v], 2);
-    else
-      d[-1] = static_cast<char>('0' + v);
-    return p + width_;
+    return put_long_number(p, n_);
   }
 
  private:
@@ -140,7 +80,7 @@ constexpr auto kGridTexts = [] {
 // from the table.
 class PlaceText {
  public:
-  char* put(char* p, const VmtRecord& r) {
+  [[gnu::always_inline]] char* put(char* p, const VmtRecord& r) {
     if (r.pgrid >= 0 && r.pgrid < kGridCodes) {
       const GridText& grid = kGridTexts[static_cast<std::size_t>(r.pgrid)];
       std::memcpy(p, grid.text, sizeof grid.text);  // fixed size, as for the number
@@ -149,7 +89,7 @@ class PlaceText {
       const VmtFields f = decode(r);
       for (const int v : {f.east, f.north}) {
         *p++ = ',';
-        p = std::to_chars(p, p + 12, v).ptr;
+        p = put_signed(p, v);
       }
     }
     if (!known_ || r.pcodes != pcodes_) form(r);
@@ -160,11 +100,10 @@ class PlaceText {
  private:
   void form(const VmtRecord& r) {
     const VmtFields f = decode(r);
-    char* const end = text_ + sizeof text_;
     char* p = text_;
     for (const int v : {f.county, f.state, f.fclass, f.area}) {
       *p++ = ',';
-      p = put_int(p, end, v);
+      p = put_signed(p, v);
     }
     *p++ = ',';
     length_ = static_cast<std::size_t>(p - text_);
@@ -183,14 +122,13 @@ class PlaceText {
                                            PlaceText& place, const VmtRecord& r) {
   constexpr std::size_t kRow = 192;  // longest row is well below this
   char* p = out.room(kRow);
-  char* const end = p + kRow;
   p = number.put(p);
   p = place.put(p, r);
-  p = put_stored_hundredths(p, r.pvmt);
+  p = put_hundredths(p, r.pvmt);
   *p++ = ',';
-  p = put_stored_hundredths(p, r.psped);
+  p = put_hundredths(p, r.psped);
   *p++ = ',';
-  p = put_int(p, end, r.ph);
+  p = put_signed(p, r.ph);
   *p++ = '\r';
   *p++ = '\n';
   out.commit(p);

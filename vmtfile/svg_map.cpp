@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "colour_scale.h"
+#include "number_text/number_text.h"
 
 namespace vmtfile {
 
@@ -43,11 +44,7 @@ std::size_t utf8_length(std::string_view s) {
   return 0;
 }
 
-std::string number(double v, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
+std::string number(double v, int decimals) { return number_text::fixed_text(v, decimals); }
 
 // Decimals that tell the legend's ticks apart.
 int tick_decimals(double step) {
@@ -248,49 +245,56 @@ std::string xml_text(std::string_view raw) {
   return out;
 }
 
-void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
-                   const MapStyle& style) {
-  const MapFrame f = frame_of(grid, style.extent);
-  const ColourPlace place(grid, style);
-  const Palette& palette = style.diverging ? kDiverging : kScale;
+namespace {
 
-  char buf[512];
-  auto put = [&](const char* format, auto... args) {
-    std::snprintf(buf, sizeof buf, format, args...);
-    out.put(buf);
-  };
+// A line of the picture, printf-style.
+template <typename... Values>
+void put(OutputFile& out, const char* format, Values... values) {
+  char line[512];
+  std::snprintf(line, sizeof line, format, values...);
+  out.put(line);
+}
 
+// The document's head and the colour scale's gradient, the title and
+// subtitle, the frame of the part drawn.
+void put_heading(OutputFile& out, const MapText& text, const Palette& palette, const MapFrame& f) {
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  put("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+  put(out,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
       "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\">\n",
       kMapWidth, kMapHeight, kMapWidth, kMapHeight);
   out.put("<defs><linearGradient id=\"scale\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">");
   for (std::size_t i = 0; i < palette.size(); ++i)
-    put("<stop offset=\"%.1f\" stop-color=\"%s\"/>", static_cast<double>(i) / (palette.size() - 1),
-        hex_colour(palette[i]).data());
+    put(out, "<stop offset=\"%.1f\" stop-color=\"%s\"/>",
+        static_cast<double>(i) / (palette.size() - 1), hex_colour(palette[i]).data());
   out.put("</linearGradient></defs>\n");
-  put("<rect class=\"background\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n",
+  put(out,
+      "<rect class=\"background\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n",
       kMapWidth, kMapHeight);
   out.put("<text class=\"title\" x=\"" + std::to_string(kLeft) +
           "\" y=\"28\" font-size=\"16\" font-weight=\"bold\">" + xml_text(text.title) +
           "</text>\n");
   out.put("<text class=\"subtitle\" x=\"" + std::to_string(kLeft) +
           "\" y=\"50\" font-size=\"12\" fill=\"#444444\">" + xml_text(text.subtitle) + "</text>\n");
-  put("<rect class=\"frame\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#ffffff\" "
+  put(out,
+      "<rect class=\"frame\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/>\n",
       kLeft, kTop, f.width(), f.height());
+}
 
+// One square per coloured cell, north index 1 the bottom row; each of up
+// to 1353 lines formed without a format.
+void put_cells(OutputFile& out, const MapGrid& grid, const MapFrame& f, const ColourPlace& place,
+               const Palette& palette) {
   std::string line;
   auto add_int = [&line](int v) {
     char digits[16];
     line.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
   };
-  // North index 1 is the bottom row.
   out.put("<g class=\"cells\">\n");
   for (int e = f.e0; e <= f.e1; ++e)
     for (int n = f.n0; n <= f.n1; ++n) {
       if (!grid.drawn[e][n]) continue;
-      // One line for each of up to 1353 cells, formed without a format.
       line.clear();
       line += "<rect class=\"cell\" x=\"";
       add_int(f.x(e));
@@ -315,8 +319,10 @@ void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
       out.put(line);
     }
   out.put("</g>\n");
+}
 
-  // County boundaries: an edge between two cells whose main counties differ.
+// An edge between two cells whose main counties differ.
+void put_county_boundaries(OutputFile& out, const MapGrid& grid, const MapFrame& f) {
   std::string path;
   for (int e = f.e0; e <= f.e1; ++e)
     for (int n = f.n0; n <= f.n1; ++n) {
@@ -333,60 +339,95 @@ void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
     out.put("<path class=\"county-boundaries\" d=\"" + path +
             "\" fill=\"none\" stroke=\"#222222\" stroke-width=\"1.5\" "
             "stroke-linecap=\"square\"/>\n");
+}
 
+void put_axes(OutputFile& out, const MapFrame& f) {
   const int label_step = f.cell >= 12 ? 1 : 2;
   out.put("<g class=\"axes\" font-size=\"9\" fill=\"#333333\">\n");
   for (int e = f.e0; e <= f.e1; e += label_step)
-    put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">%d</text>\n", f.x(e) + f.cell / 2,
+    put(out, "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">%d</text>\n", f.x(e) + f.cell / 2,
         kTop + f.height() + 13, e);
   for (int n = f.n0; n <= f.n1; n += label_step)
-    put("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%d</text>\n", kLeft - 5,
+    put(out, "<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%d</text>\n", kLeft - 5,
         f.y(n) + f.cell / 2 + 3, n);
-  put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" font-size=\"12\">east index E</text>\n",
+  put(out, "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" font-size=\"12\">east index E</text>\n",
       kLeft + f.width() / 2, kTop + f.height() + 34);
-  put("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" font-size=\"12\" "
+  put(out,
+      "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" font-size=\"12\" "
       "transform=\"rotate(-90 %d %d)\">north index N</text>\n",
       kLeft - 34, kTop + f.height() / 2, kLeft - 34, kTop + f.height() / 2);
   out.put("</g>\n");
+}
 
-  out.put("<g class=\"legend\" font-size=\"11\" fill=\"#333333\">\n");
-  out.put("<text x=\"" + std::to_string(kLegendX) + "\" y=\"" + std::to_string(kLegendY - 8) +
-          "\" font-size=\"12\">" + xml_text(text.unit) + "</text>\n");
-  put("<rect class=\"legend-bar\" x=\"%d\" y=\"%d\" width=\"20\" height=\"%d\" "
-      "fill=\"url(#scale)\" stroke=\"#999999\"/>\n",
-      kLegendX, kLegendY, kLegendHeight);
-  // Each tick's value at its place, no two that read the same, and no
-  // sign on one that reads as 0.
-  const TickPlaces places = place.tick_places();
-  double ticks[kLegendTicks];
-  for (int i = 0; i < places.count; ++i) ticks[i] = place.at(places.at[i]);
+// The legend's ticks: where each stands on the bar and its text, with the
+// decimals that tell the closest two apart, no two that read the same and
+// no sign on one that reads as 0.
+struct Ticks {
+  TickPlaces places;
+  std::string text[kLegendTicks];
+  bool shown[kLegendTicks];
+};
+
+Ticks ticks_of(const ColourPlace& place) {
+  Ticks t;
+  t.places = place.tick_places();
+  double value[kLegendTicks];
+  for (int i = 0; i < t.places.count; ++i) value[i] = place.at(t.places.at[i]);
   double step = 0.0;
-  for (int i = 1; i < places.count; ++i) {
-    const double gap = std::fabs(ticks[i] - ticks[i - 1]);
+  for (int i = 1; i < t.places.count; ++i) {
+    const double gap = std::fabs(value[i] - value[i - 1]);
     if (gap > 0.0 && (step == 0.0 || gap < step)) step = gap;
   }
   const int decimals = tick_decimals(step == 0.0 ? 1.0 : step);
-  std::string texts[kLegendTicks];
-  for (int i = 0; i < places.count; ++i) {
-    texts[i] = number(ticks[i], decimals);
-    if (texts[i].find_first_not_of("-0.") == std::string::npos) texts[i] = number(0.0, decimals);
+  for (int i = 0; i < t.places.count; ++i) {
+    t.text[i] = number(value[i], decimals);
+    if (t.text[i].find_first_not_of("-0.") == std::string::npos) t.text[i] = number(0.0, decimals);
   }
-  bool shown[kLegendTicks];
-  distinct_ticks(texts, places.count, shown);
-  for (int i = 0; i < places.count; ++i) {
-    if (!shown[i]) continue;
-    const int y = kLegendY + kLegendHeight - static_cast<int>(kLegendHeight * places.at[i]);
-    put("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#333333\"/>"
+  distinct_ticks(t.text, t.places.count, t.shown);
+  return t;
+}
+
+void put_legend(OutputFile& out, const MapText& text, const ColourPlace& place) {
+  out.put("<g class=\"legend\" font-size=\"11\" fill=\"#333333\">\n");
+  out.put("<text x=\"" + std::to_string(kLegendX) + "\" y=\"" + std::to_string(kLegendY - 8) +
+          "\" font-size=\"12\">" + xml_text(text.unit) + "</text>\n");
+  put(out,
+      "<rect class=\"legend-bar\" x=\"%d\" y=\"%d\" width=\"20\" height=\"%d\" "
+      "fill=\"url(#scale)\" stroke=\"#999999\"/>\n",
+      kLegendX, kLegendY, kLegendHeight);
+  const Ticks ticks = ticks_of(place);
+  for (int i = 0; i < ticks.places.count; ++i) {
+    if (!ticks.shown[i]) continue;
+    const int y = kLegendY + kLegendHeight - static_cast<int>(kLegendHeight * ticks.places.at[i]);
+    put(out,
+        "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#333333\"/>"
         "<text x=\"%d\" y=\"%d\">%s</text>\n",
-        kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4, texts[i].c_str());
+        kLegendX + 20, y, kLegendX + 25, y, kLegendX + 28, y + 4, ticks.text[i].c_str());
   }
-  put("<text class=\"legend-scale\" x=\"%d\" y=\"%d\" font-size=\"10\">%s"
+  put(out,
+      "<text class=\"legend-scale\" x=\"%d\" y=\"%d\" font-size=\"10\">%s"
       "<tspan x=\"%d\" dy=\"12\">%s</tspan></text>\n",
       kLegendX, kLegendY + kLegendHeight + 14, place.caption(), kLegendX, place.caption_more());
-  put("<rect class=\"legend-blank\" x=\"%d\" y=\"%d\" width=\"20\" height=\"16\" fill=\"#ffffff\" "
+  put(out,
+      "<rect class=\"legend-blank\" x=\"%d\" y=\"%d\" width=\"20\" height=\"16\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/><text x=\"%d\" y=\"%d\">no travel</text>\n",
       kLegendX, kLegendY + kLegendHeight + 40, kLegendX + 28, kLegendY + kLegendHeight + 52);
-  out.put("</g>\n</svg>\n");
+  out.put("</g>\n");
+}
+
+}  // namespace
+
+void write_svg_map(OutputFile& out, const MapGrid& grid, const MapText& text,
+                   const MapStyle& style) {
+  const MapFrame f = frame_of(grid, style.extent);
+  const ColourPlace place(grid, style);
+  const Palette& palette = style.diverging ? kDiverging : kScale;
+  put_heading(out, text, palette, f);
+  put_cells(out, grid, f, place, palette);
+  put_county_boundaries(out, grid, f);
+  put_axes(out, f);
+  put_legend(out, text, place);
+  out.put("</svg>\n");
 }
 
 }  // namespace vmtfile

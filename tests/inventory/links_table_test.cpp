@@ -1,17 +1,15 @@
-// The table's numbers against the library's own formatting: integers as
+// The table's fields against the library's own formatting: integers as
 // std::to_chars writes them, real values as llround's hundredths with two
 // places (beyond 2^53 / 100, and for inf and nan, std::to_chars' shortest
-// form), for the values at the edges and a sweep of random ones.
+// form). The writers themselves are swept in tests/number_text.
 #include "inventory/links_table.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -49,64 +47,6 @@ std::string real_text(double v) {
     return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
   }
   return hundredths_text(std::llround(v * 100.0));
-}
-
-std::string put_real_text(double v) {
-  char b[64];
-  return std::string(b, inventory::put_real(b, b + sizeof b, v));
-}
-
-const double kEdges[] = {0.0,
-                         -0.0,
-                         0.005,
-                         -0.005,
-                         0.015,
-                         0.125,
-                         -2.675,
-                         0.49999999999999994 / 100,
-                         0.004999999999999999,
-                         1e-300,
-                         16000.0f,
-                         0.1f,
-                         -1234.565,
-                         123456789.125,
-                         45035996273704.96,
-                         8.999999999999e13,
-                         -8.999999999999e13,
-                         9.0e13,
-                         1e20,
-                         -3.4e38f,
-                         std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN()};
-
-TEST(LinksTable, RealValuesAsTheLibraryRoundsAndWritesThem) {
-  for (const double v : kEdges) EXPECT_EQ(put_real_text(v), real_text(v)) << v;
-  // Random bit patterns of every magnitude, and halves of hundredths.
-  std::mt19937_64 random(7);
-  for (int i = 0; i < 200000; ++i) {
-    const double any = std::bit_cast<double>(random());
-    const double scaled = std::ldexp(static_cast<double>(random() >> 11), -(i % 64));
-    const double half = (static_cast<double>(random() % 2000000001) - 1e9 + 0.5) / 100.0;
-    for (const double v : {any, scaled, -scaled, half})
-      ASSERT_EQ(put_real_text(v), real_text(v)) << v;
-  }
-}
-
-TEST(LinksTable, HundredthsAtTheEdgesOfTheirRange) {
-  const std::int64_t cases[] = {0,
-                                1,
-                                -1,
-                                99,
-                                -100,
-                                101,
-                                123456789,
-                                std::numeric_limits<std::int64_t>::max(),
-                                std::numeric_limits<std::int64_t>::min()};
-  for (const std::int64_t h : cases) {
-    char b[40];
-    EXPECT_EQ(std::string(b, inventory::put_hundredths(b, b + sizeof b, h)), hundredths_text(h));
-  }
 }
 
 // Rows with the extremes of each field, written and read back.

@@ -1,0 +1,26 @@
+// The command line of inventory links.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "inventory/commands.h"
+
+namespace inventory {
+
+struct LinksOptions {
+  std::string dir = ".";
+  std::string cards = "TRNPLN.IN";
+  std::string csv;  // empty: standard output
+  std::string map;
+  std::string geojson;
+  std::string summary;
+  std::optional<std::string> crs;
+};
+
+extern const char* const kLinksHelp;
+
+// 0 when parsed, else the exit status; after the help, 0 with `done`.
+int parse_links_options(Args args, LinksOptions& options, bool& done);
+
+}  // namespace inventory
