@@ -272,9 +272,8 @@ void RecordLayout::plan_input() {
       plan_.clear();
     }
   }
-  // A read in one go meets this step at the plan's end: of no field kind.
   plan_size_ = plan_.size();
-  plan_.emplace_back().kind = Kind::slash;
+  plan_.push_back(kEndOfPlan);
   plan_.shrink_to_fit();
 }
 

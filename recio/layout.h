@@ -55,6 +55,14 @@ struct InputStep {
   detail::FieldWindow window;  // of a numeric field at `column`, in a record of one_go_length()
 };
 
+// The step after the last of every plan: of no field kind, so that a read
+// in one go needs no other test for the plan's end.
+inline constexpr InputStep kEndOfPlan = [] {
+  InputStep s;
+  s.kind = LayoutElement::Kind::slash;
+  return s;
+}();
+
 class RecordLayout {
  public:
   // Parses `notation`. A malformed layout is a programming error: the
@@ -70,7 +78,7 @@ class RecordLayout {
   std::size_t reversion_point() const { return reversion_; }
   bool has_field_edit() const { return has_field_; }
   // The field edits up to the end of the layout, when it has no slash and
-  // is short enough to be worked out in advance.
+  // is short enough to be worked out in advance (kEndOfPlan follows them).
   bool has_input_plan() const { return has_plan_; }
   std::span<const InputStep> input_plan() const { return {plan_.data(), plan_size_}; }
   // The least length of a record that holds every field of the plan whole
@@ -89,7 +97,7 @@ class RecordLayout {
   void plan_columns();
 
   std::vector<LayoutElement> elements_;
-  std::vector<InputStep> plan_;  // and a last step of no field kind, which no item asks for
+  std::vector<InputStep> plan_;  // and kEndOfPlan after them
   std::string literals_;
   std::size_t reversion_ = 0;
   std::size_t plan_size_ = 0;

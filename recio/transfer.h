@@ -47,7 +47,6 @@ class Reader {
          FixedColumns fixed = FixedColumns::in_one_go)
       : source_(source),
         step_(layout.input_plan().data()),
-        plan_end_(step_ + layout.input_plan().size()),
         walker_(layout),
         walking_(!layout.has_input_plan()) {
     status_ = source_.next_record(record_);
@@ -98,7 +97,7 @@ class Reader {
     return status_;
   }
   Status status() const { return status_; }
-  // Whether the items so far were all read in one go.
+  // Whether the items so far were all read in one go (false once finished).
   bool in_one_go() const { return one_go_; }
 
  private:
@@ -108,19 +107,20 @@ class Reader {
 
   // In one go, the next step of the plan when it is a field of `kind`.
   const InputStep* one_go(LayoutElement::Kind kind) const {
-    return one_go_ && step_->kind == kind ? step_ : nullptr;  // the plan's last step is of no kind
+    return one_go_ && step_->kind == kind ? step_ : nullptr;
   }
+  bool at_plan_end() const { return step_->kind == kEndOfPlan.kind; }
   // Goes on field by field from the next step of the plan.
   void leave_one_go() {
     one_go_ = false;
-    if (step_ != plan_end_ && !step_->tab) column_ = step_->column - step_->advance;
+    if (!at_plan_end() && !step_->tab) column_ = step_->column - step_->advance;
   }
   // While the first pass lasts, the layout's input plan gives the next
   // field edit, which must be of `kind`, and the column at its start;
   // nullptr once the plan is used up or the transfer has ended (either
   // empties the plan), when the walk through the layout decides.
   const InputStep* planned(LayoutElement::Kind kind) {
-    if (step_ == plan_end_) return nullptr;
+    if (at_plan_end()) return nullptr;
     const InputStep& s = *step_++;
     // Positions past the end of the record stop at its end, as X and T do.
     const std::size_t to = s.tab ? s.advance : column_ + s.advance;
@@ -132,7 +132,7 @@ class Reader {
   void walk_to_end();
   [[noreturn]] void mismatch(LayoutElement::Kind kind);
   void end_plan() {
-    plan_end_ = step_;
+    step_ = &kEndOfPlan;
     one_go_ = false;
   }
 
@@ -224,8 +224,7 @@ class Reader {
   [[noreturn]] void bad_field(Error e, std::string_view f);
 
   TextChannel& source_;
-  const InputStep* step_;  // the input plan's next step, while the first pass lasts
-  const InputStep* plan_end_;
+  const InputStep* step_;  // the input plan's next step; kEndOfPlan past the first pass
   detail::Walker walker_;
   std::string_view record_;
   std::size_t column_ = 0;  // never past the end of the record; not kept while in one go
