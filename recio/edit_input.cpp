@@ -1,6 +1,5 @@
 #include "edit_input.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>

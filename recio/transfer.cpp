@@ -179,14 +179,7 @@ void Reader::store_real(std::string_view f, int digits, float& v) { store_real_a
 
 void Reader::store_real(std::string_view f, int digits, double& v) { store_real_as(f, digits, v); }
 
-Reader& Reader::operator()(TextWord& v) { return (*this)(std::span<char>(v.chars)); }
-
-Reader& Reader::operator()(std::span<char> text) {
-  if (const InputStep* s = one_go(Kind::text)) {
-    ++step_;
-    read_text(record_.substr(s->column, static_cast<std::size_t>(s->width)), s->width, text);
-    return *this;
-  }
+Reader& Reader::text_by_field(std::span<char> text) {
   if (one_go_) leave_one_go();
   if (const InputStep* s = planned(Kind::text)) {
     read_text(take(s->width, false), s->width, text);

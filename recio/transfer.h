@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "edit_input.h"
 #include "field_scan.h"
 #include "layout.h"
 #include "status.h"
@@ -68,8 +69,16 @@ class Reader {
   Reader& operator()(std::int32_t& v) { return integer(v, 2147483647); }
   Reader& operator()(float& v) { return real(v); }
   Reader& operator()(double& v) { return real(v); }
-  Reader& operator()(TextWord& v);
-  Reader& operator()(std::span<char> text);
+  Reader& operator()(TextWord& v) { return (*this)(std::span<char>(v.chars)); }
+  Reader& operator()(std::span<char> text) {
+    if (const InputStep* s = one_go(LayoutElement::Kind::text)) {
+      ++step_;
+      const std::size_t width = static_cast<std::size_t>(s->width);
+      read_text(std::string_view(record_.data() + s->column, width), s->width, text);
+      return *this;
+    }
+    return text_by_field(text);
+  }
   template <std::size_t N>
   Reader& operator()(std::array<char, N>& text) {
     return (*this)(std::span<char>(text));
@@ -192,6 +201,7 @@ class Reader {
     }
     return real_by_field(v);
   }
+  Reader& text_by_field(std::span<char> text);
   template <class Real>
   [[gnu::noinline]] Reader& real_by_field(Real& v) {
     if (one_go_) leave_one_go();
