@@ -123,21 +123,21 @@ RECIO_FIELD_INLINE bool read_right_justified(const char* record, const FieldWind
     const std::uint64_t x = b ^ (kEachByte * ('0' ^ ' '));
     const std::uint64_t not_digit =
         (((x & (kEachByte * 0x7F)) + kEachByte * 0x76) | x) & (kEachByte * 0x80);
-    // The digits must be the bytes above the last byte that is not one;
-    // those at and below it blanks, but for a sign in the last. (A field
-    // of eight digits has none; the lowest byte stands in, which fails the
-    // test below as a field of eight digits must: it has no room for a
-    // blank, and the reading by character takes it.)
-    const std::uint64_t last = std::bit_floor(not_digit | 0x80);
-    const std::uint64_t head = (last << 1) - 1;  // all bits up to the last non-digit
-    const std::uint64_t odd = nonzero_bytes(b) & head;
-    if (((not_digit ^ (kEachByte * 0x80 & head)) | (odd & ~last)) != 0) return false;
-    if (odd != 0) {
-      const char c = static_cast<char>((b >> (std::countr_zero(last) - 7)) ^ ' ');
+    // The bytes that are not blanks must run to the field's end, all
+    // digits but for a sign in the first of them.
+    const std::uint64_t used = nonzero_bytes(b);
+    const std::uint64_t first = used & (0 - used);
+    const std::uint64_t run = kEachByte * 0x80 & (0 - first);  // from the first to the end
+    if (((used ^ run) | (not_digit & used & ~first)) != 0) return false;
+    // The digits: the bytes from the first on, or from the one after a sign.
+    std::uint64_t from = first >> 7;
+    if ((not_digit & first) != 0) {
+      const char c = static_cast<char>((b >> (std::countr_zero(first) - 7)) ^ ' ');
       if (c != '-' && c != '+') return false;
       out.negative = c == '-';
+      from = first << 1;
     }
-    out.digits = eight_digits(x & ~head);
+    out.digits = eight_digits(x & (0 - from));
     return true;
   }
 }

@@ -141,7 +141,7 @@ TEST(OneGoRead, RecordsOfEveryShapeReadAsFieldByField) {
       {kLink, "12345123451123412345678901212121234561234567", true},  // digits in every column
       {kNode, node("1", "123456", "654321"), true},
       {kNode, node("2", "-123.5", "+77"), false},
-      {kNode, node("3", "12345678", "1234567"), false},   // eight digits: read by character
+      {kNode, node("3", "12345678", "1234567"), true},    // eight digits
       {kNode, node("4", "123456789", "1234567"), false},  // nine: by the full editor
       {kNode, node("5", "1234567", "-1234567"), true},
       {kNode, "N3,1.5,2.25", false},
