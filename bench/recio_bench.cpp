@@ -1,5 +1,6 @@
 // Micro-benchmarks of the record I/O library: the F edit, formatted reads
-// of link records (one over and over, and a varied set), and the VMT record
+// of link records (one over and over, and a varied set; in one go and field
+// by field), and the VMT record
 // written to and read from a record file, one by one and in blocks taken
 // from the read buffer.
 #include <benchmark/benchmark.h>
@@ -72,13 +73,17 @@ BENCHMARK(BM_edit_real_scaled_F10_1);
 
 const recio::RecordLayout kLinkRecord("2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0");
 
-// Link records read from `cards` for as long as the benchmark runs.
+// Link records read from `cards` for as long as the benchmark runs: in one
+// go (argument 0), or field by field as a record that is not plain is.
 void read_link_records(benchmark::State& state, recio::TextChannel& cards) {
+  const auto fixed = state.range(0) == 0 ? recio::Reader::FixedColumns::in_one_go
+                                         : recio::Reader::FixedColumns::field_by_field;
   std::int16_t anode = 0, bnode = 0, area = 0, facility = 0, lanes = 0, zone = 0;
   float distance = 0, speed = 0, capacity = 0, volume = 0;
   for (auto _ : state) {
-    const recio::Status s = recio::read(cards, kLinkRecord, anode, bnode, area, distance, speed,
-                                        facility, lanes, zone, capacity, volume);
+    recio::Reader in(cards, kLinkRecord, fixed);
+    in(anode)(bnode)(area)(distance)(speed)(facility)(lanes)(zone)(capacity)(volume);
+    const recio::Status s = in.finish();
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(volume);
   }
@@ -89,7 +94,7 @@ void BM_read_link_record(benchmark::State& state) {
   RepeatChannel cards(" 1234 43211042 0 3500       3 2 7  1800 12345");
   read_link_records(state, cards);
 }
-BENCHMARK(BM_read_link_record);
+BENCHMARK(BM_read_link_record)->Arg(0)->Arg(1);
 
 // Link records that differ from one to the next as a network's do, so that
 // the branches of the field reads are not learnt from one record.
@@ -123,7 +128,7 @@ void BM_read_varied_link_records(benchmark::State& state) {
   CyclingChannel cards;
   read_link_records(state, cards);
 }
-BENCHMARK(BM_read_varied_link_records);
+BENCHMARK(BM_read_varied_link_records)->Arg(0)->Arg(1);
 
 const recio::RecordLayout kErrorLine2("1X,2I6,F10.3,F10.0,I5,6F10.3,2I6");
 

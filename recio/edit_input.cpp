@@ -1,12 +1,9 @@
 #include "edit_input.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "field_scan.h"
 
 namespace recio {
 namespace {
@@ -120,14 +117,6 @@ FieldResult to_real(const Decimal& d, Real& value) {
     value = d.negative ? -Real(0) : Real(0);
     return FieldResult::ok;
   }
-  if (!d.sticky && d.count <= detail::ExactReal<Real>::kDigits &&
-      d.exponent >= -detail::ExactReal<Real>::kPower &&
-      d.exponent <= detail::ExactReal<Real>::kPower) {
-    long long m = 0;
-    for (int k = 0; k < d.count; ++k) m = m * 10 + (d.digits[k] - '0');
-    value = detail::ExactReal<Real>::of(m, static_cast<int>(d.exponent), d.negative);
-    return FieldResult::ok;
-  }
   char text[Decimal::kMaxDigits + 32];
   int n = 0;
   std::memcpy(text, d.digits, static_cast<std::size_t>(d.count));
@@ -154,8 +143,6 @@ FieldResult to_real(const Decimal& d, Real& value) {
 
 template <class Real>
 FieldResult read_real_as(std::string_view field, int digits, Real& value) {
-  if (detail::read_plain_real<false>(field.data(), field.size(), digits, value) >= 0)
-    return FieldResult::ok;
   Decimal d;
   const FieldResult split = split_real(field, digits, d);
   if (split != FieldResult::ok) return split;
@@ -166,8 +153,6 @@ FieldResult read_real_as(std::string_view field, int digits, Real& value) {
 
 FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t high,
                          std::int64_t& value) {
-  if (detail::read_plain_integer<false>(field.data(), field.size(), low, high, value) >= 0)
-    return FieldResult::ok;
   std::size_t i = 0;
   while (i < field.size() && ignored(field[i])) ++i;
   bool negative = false;
@@ -191,21 +176,6 @@ FieldResult read_integer(std::string_view field, std::int64_t low, std::int64_t 
   if (too_big || v < low || v > high) return FieldResult::out_of_range;
   value = v;
   return FieldResult::ok;
-}
-
-std::ptrdiff_t detail::scan_integer_by_character(const char* f, std::size_t n, std::int64_t low,
-                                                 std::int64_t high, std::int64_t& value) {
-  return read_plain_integer<true>(f, n, low, high, value);
-}
-
-std::ptrdiff_t detail::scan_real_by_character(const char* f, std::size_t n, int digits,
-                                              float& value) {
-  return read_plain_real<true>(f, n, digits, value);
-}
-
-std::ptrdiff_t detail::scan_real_by_character(const char* f, std::size_t n, int digits,
-                                              double& value) {
-  return read_plain_real<true>(f, n, digits, value);
 }
 
 FieldResult read_real(std::string_view field, int digits, float& value) {

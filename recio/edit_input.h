@@ -1,4 +1,7 @@
-// Input editors: each takes the characters of one field.
+// Input editors: each takes the characters of one field. These are the
+// plain full editors, written for clarity and independent of the fast scan
+// of the usual fields (field_scan.h), which is tested against them; a read
+// gives them every field the scan does not take.
 #pragma once
 
 #include <cstdint>

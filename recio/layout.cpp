@@ -1,5 +1,6 @@
 #include "layout.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -258,15 +259,44 @@ class PlanContext {
 }  // namespace
 
 void RecordLayout::plan_input() {
-  if (!has_field_) return;  // nothing to read: the walk decides what the layout does
-  PlanContext ctx(*this, plan_);
-  detail::Walker walker(*this);
-  while (const LayoutElement* e = walker.next_field(ctx)) {
-    if (!ctx.field(*e)) break;
+  if (has_field_) {  // else nothing to read: the walk decides what the layout does
+    PlanContext ctx(*this, plan_);
+    detail::Walker walker(*this);
+    while (const LayoutElement* e = walker.next_field(ctx)) {
+      if (!ctx.field(*e)) break;
+    }
+    has_plan_ = ctx.complete();
+    if (has_plan_) {
+      plan_columns();
+    } else {
+      plan_.clear();
+    }
   }
-  has_plan_ = ctx.complete();
-  if (!has_plan_) plan_.clear();
+  plan_size_ = plan_.size();
+  plan_.push_back(kEndOfPlan);
   plan_.shrink_to_fit();
+}
+
+// Each field's column when the fields before it take their whole widths,
+// as they do in a record long enough unless a comma ends one early; and
+// where the eight-column read finds each numeric field there.
+void RecordLayout::plan_columns() {
+  std::size_t column = 0, length = 0;
+  bool numeric = false;
+  for (InputStep& s : plan_) {
+    column = s.tab ? s.advance : column + s.advance;
+    s.column = static_cast<std::uint32_t>(column);
+    column += static_cast<std::size_t>(s.width);
+    if (column > length) length = column;
+    numeric = numeric || s.kind != Kind::text;
+  }
+  if (numeric && length < 8) length = 8;  // the least record the eight-column read takes
+  for (InputStep& s : plan_) {
+    if (s.kind != Kind::text &&
+        !detail::window_of(length, s.column, static_cast<std::size_t>(s.width), s.window))
+      return;
+  }
+  one_go_length_ = length;
 }
 
 }  // namespace recio

@@ -4,11 +4,14 @@
 // Programs keep their layouts as constants and reuse them for every record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "field_scan.h"
 
 namespace recio {
 
@@ -44,11 +47,21 @@ struct LayoutElement {
 struct InputStep {
   std::uint32_t element = 0;  // the field edit
   std::uint32_t advance = 0;  // columns moved forward, from the start of the record when `tab`
+  std::uint32_t column = 0;   // where the field starts when every field before took its width
   std::int32_t width = 0;     // the field edit's
   std::int32_t digits = 0;
   LayoutElement::Kind kind = LayoutElement::Kind::integer;
   bool tab = false;
+  detail::FieldWindow window;  // of a numeric field at `column`, in a record of one_go_length()
 };
+
+// The step after the last of every plan: of no field kind, so that a read
+// in one go needs no other test for the plan's end.
+inline constexpr InputStep kEndOfPlan = [] {
+  InputStep s;
+  s.kind = LayoutElement::Kind::slash;
+  return s;
+}();
 
 class RecordLayout {
  public:
@@ -65,9 +78,14 @@ class RecordLayout {
   std::size_t reversion_point() const { return reversion_; }
   bool has_field_edit() const { return has_field_; }
   // The field edits up to the end of the layout, when it has no slash and
-  // is short enough to be worked out in advance.
+  // is short enough to be worked out in advance (kEndOfPlan follows them).
   bool has_input_plan() const { return has_plan_; }
-  std::span<const InputStep> input_plan() const { return plan_; }
+  std::span<const InputStep> input_plan() const { return {plan_.data(), plan_size_}; }
+  // The least length of a record that holds every field of the plan whole
+  // at its column, where a read takes the record's fields in one go while
+  // they are plain; SIZE_MAX when the layout has no plan or a numeric field
+  // the eight-column read cannot take (wider than sixteen columns).
+  std::size_t one_go_length() const { return one_go_length_; }
 
   // Deepest group nesting a layout may have.
   static constexpr int kMaxDepth = 16;
@@ -76,11 +94,14 @@ class RecordLayout {
 
  private:
   void plan_input();
+  void plan_columns();
 
   std::vector<LayoutElement> elements_;
-  std::vector<InputStep> plan_;
+  std::vector<InputStep> plan_;  // and kEndOfPlan after them
   std::string literals_;
   std::size_t reversion_ = 0;
+  std::size_t plan_size_ = 0;
+  std::size_t one_go_length_ = SIZE_MAX;
   bool has_field_ = false;
   bool has_plan_ = false;
 };

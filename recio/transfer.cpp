@@ -29,29 +29,6 @@ const char* kind_name(Kind k) {
 
 // ---------------------------------------------------------------- reading
 
-Reader::Reader(TextChannel& source, const RecordLayout& layout)
-    : source_(source),
-      layout_(layout),
-      elements_(layout.elements().data()),
-      step_(layout.input_plan().data()),
-      plan_end_(step_ + layout.input_plan().size()),
-      walker_(layout) {
-  if (layout.has_input_plan()) walker_.skip_first_pass();
-  status_ = source_.next_record(record_);
-  if (status_ != Status::ok) end_plan();
-}
-
-Reader::Reader(TextChannel& source, const RecordLayout& layout, std::string_view record)
-    : source_(source),
-      layout_(layout),
-      elements_(layout.elements().data()),
-      step_(layout.input_plan().data()),
-      plan_end_(step_ + layout.input_plan().size()),
-      walker_(layout),
-      record_(record) {
-  if (layout.has_input_plan()) walker_.skip_first_pass();
-}
-
 // An exception (an end hook that throws out of a fatal error) abandons the
 // transfer; a read that met the end of the file has nothing left to do.
 Reader::~Reader() {
@@ -60,6 +37,7 @@ Reader::~Reader() {
 
 bool Reader::new_record() {
   column_ = 0;
+  one_go_ = false;
   status_ = source_.next_record(record_);
   return status_ == Status::ok;
 }
@@ -86,6 +64,10 @@ void Reader::mismatch(Kind kind) {
 // Past the input plan: the walk through the layout decides.
 const LayoutElement* Reader::walk_to_field(Kind kind) {
   if (status_ != Status::ok || finished_) return nullptr;
+  if (!walking_) {
+    walker_.skip_first_pass();  // the plan gave the first pass
+    walking_ = true;
+  }
   const LayoutElement* e = walker_.next_field(*this);
   if (e == nullptr) {
     if (status_ == Status::ok)
@@ -197,39 +179,17 @@ void Reader::store_real(std::string_view f, int digits, float& v) { store_real_a
 
 void Reader::store_real(std::string_view f, int digits, double& v) { store_real_as(f, digits, v); }
 
-Reader& Reader::operator()(TextWord& v) { return (*this)(std::span<char>(v.chars)); }
-
-Reader& Reader::operator()(std::span<char> text) {
-  if (const LayoutElement* e = field(Kind::text)) {
+Reader& Reader::text_by_field(std::span<char> text) {
+  if (one_go_) leave_one_go();
+  if (const InputStep* s = planned(Kind::text)) {
+    read_text(take(s->width, false), s->width, text);
+  } else if (const LayoutElement* e = walk_to_field(Kind::text)) {
     read_text(take(e->width, false), e->width, text);
   }
   return *this;
 }
 
-Status Reader::finish() {
-  if (!finished_) {
-    if (status_ == Status::ok) walker_.finish(*this);
-    finished_ = true;
-    end_plan();
-  }
-  return status_;
-}
-
-bool plan_is(const RecordLayout& layout, std::span<const FixedField> fields) {
-  const std::span<const InputStep> plan = layout.input_plan();
-  if (!layout.has_input_plan() || plan.size() != fields.size()) return false;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    const InputStep& s = plan[i];
-    const FixedField& f = fields[i];
-    column = s.tab ? s.advance : column + s.advance;
-    if (column != f.column || s.width != f.width || s.kind != f.kind ||
-        (s.kind == Kind::real && s.digits != f.digits))
-      return false;
-    column += static_cast<std::size_t>(s.width);
-  }
-  return true;
-}
+void Reader::walk_to_end() { walker_.finish(*this); }
 
 // ---------------------------------------------------------------- writing
 

@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "edit_input.h"
 #include "field_scan.h"
 #include "layout.h"
 #include "status.h"
@@ -29,14 +30,35 @@
 
 namespace recio {
 
+// A record whose fields stand whole at the columns of the layout's input
+// plan (one at least one_go_length() long) is read in one go: each plain
+// field straight from its column. The first field that is not plain (a
+// comma, a point, a blank among the digits, anything the full editors must
+// judge) ends that, and it and the fields after it are read field by field,
+// as every other record is; both ways give the same values.
 class Reader {
  public:
+  enum class FixedColumns : std::uint8_t {
+    in_one_go,
+    field_by_field,  // as any other record (for comparing the two)
+  };
+
   // Starts the transfer: reads the first record.
-  Reader(TextChannel& source, const RecordLayout& layout);
-  Reader(TextChannel&, const RecordLayout&&) = delete;  // the layout must outlive the transfer
-  // Starts the transfer on `record`, the record just read from `source`
-  // (by a caller that looked at it first).
-  Reader(TextChannel& source, const RecordLayout& layout, std::string_view record);
+  Reader(TextChannel& source, const RecordLayout& layout,
+         FixedColumns fixed = FixedColumns::in_one_go)
+      : source_(source),
+        step_(layout.input_plan().data()),
+        walker_(layout),
+        walking_(!layout.has_input_plan()) {
+    status_ = source_.next_record(record_);
+    if (status_ != Status::ok) {
+      end_plan();
+    } else {
+      one_go_ = record_.size() >= layout.one_go_length() && fixed == FixedColumns::in_one_go;
+    }
+  }
+  Reader(TextChannel&, const RecordLayout&&,
+         FixedColumns = FixedColumns::in_one_go) = delete;  // the layout must outlive the transfer
   // A transfer ends only through finish(); leaving one unfinished (other
   // than by the end of the file or an exception) is a fault of the caller.
   ~Reader();
@@ -47,8 +69,16 @@ class Reader {
   Reader& operator()(std::int32_t& v) { return integer(v, 2147483647); }
   Reader& operator()(float& v) { return real(v); }
   Reader& operator()(double& v) { return real(v); }
-  Reader& operator()(TextWord& v);
-  Reader& operator()(std::span<char> text);
+  Reader& operator()(TextWord& v) { return (*this)(std::span<char>(v.chars)); }
+  Reader& operator()(std::span<char> text) {
+    if (const InputStep* s = one_go(LayoutElement::Kind::text)) {
+      ++step_;
+      const std::size_t width = static_cast<std::size_t>(s->width);
+      read_text(std::string_view(record_.data() + s->column, width), s->width, text);
+      return *this;
+    }
+    return text_by_field(text);
+  }
   template <std::size_t N>
   Reader& operator()(std::array<char, N>& text) {
     return (*this)(std::span<char>(text));
@@ -66,26 +96,40 @@ class Reader {
 
   // Ends the transfer (the rest of the record is skipped) and says whether
   // it met the end of the file.
-  Status finish();
+  Status finish() {
+    if (!finished_) {
+      // Past the plan's fields the walk may have control edits left.
+      if (walking_ && status_ == Status::ok) walk_to_end();
+      finished_ = true;
+      end_plan();
+    }
+    return status_;
+  }
   Status status() const { return status_; }
-
-  // For a caller that reads the plan's fields at their fixed columns
-  // itself (see plan_is): the record read, and the end of the plan, whose
-  // fields the caller has taken from the record.
-  std::string_view record() const { return record_; }
-  void take_planned_fields() { end_plan(); }
+  // Whether the items so far were all read in one go (false once finished).
+  bool in_one_go() const { return one_go_; }
 
  private:
   friend class detail::Walker;
   bool control(const LayoutElement& e);
   bool new_record();
 
+  // In one go, the next step of the plan when it is a field of `kind`.
+  const InputStep* one_go(LayoutElement::Kind kind) const {
+    return one_go_ && step_->kind == kind ? step_ : nullptr;
+  }
+  bool at_plan_end() const { return step_->kind == kEndOfPlan.kind; }
+  // Goes on field by field from the next step of the plan.
+  void leave_one_go() {
+    one_go_ = false;
+    if (!at_plan_end() && !step_->tab) column_ = step_->column - step_->advance;
+  }
   // While the first pass lasts, the layout's input plan gives the next
   // field edit, which must be of `kind`, and the column at its start;
   // nullptr once the plan is used up or the transfer has ended (either
   // empties the plan), when the walk through the layout decides.
   const InputStep* planned(LayoutElement::Kind kind) {
-    if (step_ == plan_end_) return nullptr;
+    if (at_plan_end()) return nullptr;
     const InputStep& s = *step_++;
     // Positions past the end of the record stop at its end, as X and T do.
     const std::size_t to = s.tab ? s.advance : column_ + s.advance;
@@ -93,13 +137,13 @@ class Reader {
     if (s.kind != kind) mismatch(s.kind);
     return &s;
   }
-  const LayoutElement* field(LayoutElement::Kind kind) {
-    if (const InputStep* s = planned(kind)) return elements_ + s->element;
-    return walk_to_field(kind);
-  }
   const LayoutElement* walk_to_field(LayoutElement::Kind kind);
+  void walk_to_end();
   [[noreturn]] void mismatch(LayoutElement::Kind kind);
-  void end_plan() { plan_end_ = step_; }
+  void end_plan() {
+    step_ = &kEndOfPlan;
+    one_go_ = false;
+  }
 
   // The characters the field at the column may hold: its width, or what
   // is left of the record.
@@ -108,10 +152,25 @@ class Reader {
     const std::size_t w = static_cast<std::size_t>(width);
     return w < left ? w : left;
   }
-  // The usual numeric field read in one pass; anything else by the full
-  // editors, which also report what is wrong.
+  // A plain field in one go; else the usual numeric field read in one
+  // pass, and anything else by the full editors, which also report what is
+  // wrong.
   template <class Int>
-  Reader& integer(Int& v, std::int64_t high) {
+  RECIO_FIELD_INLINE Reader& integer(Int& v, std::int64_t high) {
+    if (const InputStep* s = one_go(LayoutElement::Kind::integer)) {
+      std::int64_t value = 0;
+      if (detail::read_fixed_integer(record_.data(), s->window, -high, high, value)) {
+        ++step_;
+        v = static_cast<Int>(value);
+        return *this;
+      }
+    }
+    return integer_by_field(v, high);
+  }
+  // Out of line: few records of the cards need it.
+  template <class Int>
+  [[gnu::noinline]] Reader& integer_by_field(Int& v, std::int64_t high) {
+    if (one_go_) leave_one_go();
     if (const InputStep* s = planned(LayoutElement::Kind::integer)) {
       integer_field(s->width, v, high);
     } else if (const LayoutElement* e = walk_to_field(LayoutElement::Kind::integer)) {
@@ -133,7 +192,19 @@ class Reader {
     }
   }
   template <class Real>
-  Reader& real(Real& v) {
+  RECIO_FIELD_INLINE Reader& real(Real& v) {
+    if (const InputStep* s = one_go(LayoutElement::Kind::real)) {
+      if (detail::read_fixed_real(record_.data(), s->window, s->digits, v)) {
+        ++step_;
+        return *this;
+      }
+    }
+    return real_by_field(v);
+  }
+  Reader& text_by_field(std::span<char> text);
+  template <class Real>
+  [[gnu::noinline]] Reader& real_by_field(Real& v) {
+    if (one_go_) leave_one_go();
     if (const InputStep* s = planned(LayoutElement::Kind::real)) {
       real_field(s->width, s->digits, v);
     } else if (const LayoutElement* e = walk_to_field(LayoutElement::Kind::real)) {
@@ -163,15 +234,14 @@ class Reader {
   [[noreturn]] void bad_field(Error e, std::string_view f);
 
   TextChannel& source_;
-  const RecordLayout& layout_;
-  const LayoutElement* elements_;
-  const InputStep* step_;  // the input plan's next step, while the first pass lasts
-  const InputStep* plan_end_;
+  const InputStep* step_;  // the input plan's next step; kEndOfPlan past the first pass
   detail::Walker walker_;
   std::string_view record_;
-  std::size_t column_ = 0;  // never past the end of the record
+  std::size_t column_ = 0;  // never past the end of the record; not kept while in one go
   std::size_t field_start_ = 0;
   Status status_ = Status::ok;
+  bool one_go_ = false;   // the fields so far taken in one go, at the plan's columns
+  bool walking_ = false;  // the walk through the layout, not the plan, gives the fields
   bool finished_ = false;
 };
 
@@ -234,20 +304,6 @@ class Writer {
   bool finished_ = false;
   char record_[kMaxRecord];
 };
-
-// A field edit at a fixed column of every record long enough.
-struct FixedField {
-  std::uint32_t column = 0;
-  std::int32_t width = 0;
-  std::int32_t digits = 0;
-  LayoutElement::Kind kind = LayoutElement::Kind::integer;
-};
-
-// Whether the layout's input plan is `fields`, edit for edit and column
-// for column when every field takes its whole width: then a record at
-// least as long as the last field's end holds each field where `fields`
-// says.
-bool plan_is(const RecordLayout& layout, std::span<const FixedField> fields);
 
 template <class... Items>
 Status read(TextChannel& source, const RecordLayout& layout, Items&&... items) {

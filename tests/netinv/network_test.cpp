@@ -15,14 +15,16 @@
 namespace netinv::testing {
 namespace {
 
-// Node cards and link records of every shape are read as the field-by-field
-// transfer reads them: plain right-justified numbers in one go, the rest
-// (left-justified, commas, blanks, signs, short records, long fields) by
-// the full editors.
+constexpr auto FieldByField = recio::Reader::FixedColumns::field_by_field;
+
+// Node cards and link records of every shape are stored as a transfer that
+// reads every field by itself gives them: the plain ones are read in one
+// go, the rest (left-justified, commas, blanks, signs, short records, long
+// fields) field by field.
 TEST(Network, CardsOfEveryShapeReadAsTheirLayoutsSay) {
   const std::vector<std::string> nodes = {
-      "N    1     123456      654321",   "N    2 -123.5      +77", "N3,1.5,2.25", "N    4",
-      "N   5      12345678901234567890",
+      "N    1     123456      654321",   "N    2 -123.5      +77",       "N3,1.5,2.25", "N    4",
+      "N   5      12345678901234567890", "N    6     -12345     +54321",
   };
   const std::vector<std::string> links = {
       "    1   231 155   66xxxxxx 1 3 2  1800 12000",
@@ -32,6 +34,8 @@ TEST(Network, CardsOfEveryShapeReadAsTheirLayoutsSay) {
       "    3    4",
       "",
       "    5    6 1 1   1          1 1 1 1800 1200099",
+      "   -7  -12 2-125  -66       1 1 1 -1800 -1200",
+      "    8    9 3 250 9999      12 2 1 99999999999",
   };
   auto lines = [](const std::vector<std::string>& records) {
     std::string text;
@@ -55,7 +59,9 @@ TEST(Network, CardsOfEveryShapeReadAsTheirLayoutsSay) {
     recio::TextWord mark;
     std::int32_t node = 0;
     float x = 0, y = 0;
-    ASSERT_EQ(recio::read(node_records, kNodeCard, mark, node, x, y), recio::Status::ok);
+    recio::Reader in(node_records, kNodeCard, FieldByField);
+    in(mark)(node)(x)(y);
+    ASSERT_EQ(in.finish(), recio::Status::ok);
     ASSERT_EQ(node, static_cast<std::int32_t>(k + 1));
     EXPECT_TRUE(network->has_card[node]);
     EXPECT_EQ(network->x[node], x) << nodes[k];
@@ -66,9 +72,10 @@ TEST(Network, CardsOfEveryShapeReadAsTheirLayoutsSay) {
   ASSERT_EQ(network->link_count, static_cast<int>(links.size()));
   for (std::size_t k = 0; k < links.size(); ++k) {
     Link l;
-    ASSERT_EQ(recio::read(link_records, kLinkRecord, l.anode, l.bnode, l.area, l.distance,
-                          l.speed_field, l.facility, l.lanes, l.zone, l.capacity, l.volume),
-              recio::Status::ok);
+    recio::Reader in(link_records, kLinkRecord, FieldByField);
+    in(l.anode)(l.bnode)(l.area)(l.distance)(l.speed_field)(l.facility)(l.lanes)(l.zone)(
+        l.capacity)(l.volume);
+    ASSERT_EQ(in.finish(), recio::Status::ok);
     ASSERT_NE(l.facility, 7);
     ASSERT_NE(l.facility, 9);
     if (l.facility > 6) l.facility = 5;

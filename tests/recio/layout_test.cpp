@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace recio {
@@ -74,6 +75,39 @@ TEST(Layout, InputPlanFoldsThePositioningBeforeEachField) {
       EXPECT_TRUE(layout.elements()[s.element].is_field()) << c.layout;
     }
     EXPECT_EQ(plan, c.plan) << c.layout;
+  }
+}
+
+// Where each field of the plan starts when the fields before it take their
+// whole widths, and the least record that holds them all for a read in one
+// go: at least the eight columns the numeric read takes, none when a
+// numeric field is beyond it.
+TEST(Layout, PlanColumnsAndTheRecordThatHoldsThem) {
+  const struct {
+    const char* layout;
+    const char* columns;
+    std::size_t one_go_length;
+  } cases[] = {
+      {"2I5,I1,F4.2,1X,F4.2,6X,I2,I2,I2,2F6.0", "0 5 10 11 16 26 28 30 32 38", 44},
+      {"A1,I5,T7,2(1X,F10.0)", "0 1 7 18", 28},
+      {"20A4,T1,I1,1X,I1", "0 4 8 12 16 20 24 28 32 36 40 44 48 52 56 60 64 68 72 76 0 2", 80},
+      {"T30,I2,T3,I1", "29 2", 31},  // back as well as forward
+      {"I2", "0", 8},
+      {"A1", "0", 1},
+      {"I5,5X,F16.0", "0 10", 26},
+      {"I5,5X,F17.0", "0 10", SIZE_MAX},  // wider than sixteen
+      {"I10", "0", SIZE_MAX},             // wider than eight before column 16
+      {"I5,/,I5", "", SIZE_MAX},          // no plan
+  };
+  for (const auto& c : cases) {
+    const RecordLayout layout(c.layout);
+    std::string columns;
+    for (const InputStep& s : layout.input_plan()) {
+      if (!columns.empty()) columns += ' ';
+      columns += std::to_string(s.column);
+    }
+    EXPECT_EQ(columns, c.columns) << c.layout;
+    EXPECT_EQ(layout.one_go_length(), c.one_go_length) << c.layout;
   }
 }
 
