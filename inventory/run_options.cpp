@@ -65,10 +65,13 @@ std::optional<int> read_run_options(Args args, RunOptions& options) {
   o.help();
   o.flag("--replace", [&options] { options.replace = true; });
   // An empty name is taken here and refused where the run looks for it.
-  for (auto [name, field] : {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
-                             std::pair{"--report", &options.report}})
+  for (const auto& [name, field_of] :
+       {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
+        std::pair{"--report", &options.report}}) {
+    std::string* const field = field_of;  // clang captures no structured binding
     o.value(name, std::string(name) + " needs a file name",
             [field](const std::string& v) { *field = v; });
+  }
   std::vector<std::string> dir;
   o.words(dir, 1);
   try {
