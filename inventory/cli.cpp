@@ -19,6 +19,7 @@ constexpr const char* kHelp =
     "  inventory links [DIR] ...   every link record's fate as a table (and a map,\n"
     "                              GIS features)\n"
     "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
+    "  inventory report [DIR] ...  one HTML page of a finished run (and a baseline)\n"
     "  inventory COMMAND --help    the options of a command\n"
     "  inventory --help            this text\n"
     "  inventory --version         the version of the build\n"
@@ -35,6 +36,7 @@ constexpr Command kCommands[] = {
     {"run", run_command},
     {"links", links_command},
     {"grid", grid_command},
+    {"report", report_command},
 };
 
 }  // namespace

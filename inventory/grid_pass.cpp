@@ -84,6 +84,9 @@ class GridObserver : public emisinv::RecordObserver {
   bool bad_ = false;
 };
 
+// The emissions program's state of the last pass, static as emisinv holds it.
+emisinv::RunState grid_run;
+
 std::string in_dir(const std::string& dir, std::string_view name) {
   return (std::filesystem::path(dir) / name).string();
 }
@@ -93,7 +96,7 @@ std::string in_dir(const std::string& dir, std::string_view name) {
 GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool all_states,
                          GridSums& sums) {
   GridPassResult result;
-  static emisinv::RunState run;
+  emisinv::RunState& run = grid_run;
   run = emisinv::RunState{};
   ErrorChannel errors;
 
@@ -126,5 +129,7 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
   if (run.flags.data_error || observer.bad()) result.status = 33;
   return result;
 }
+
+const emisinv::RunState& grid_pass_state() { return grid_run; }
 
 }  // namespace inventory

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "emisinv/run_state.h"
 #include "inventory/grid_sums.h"
 
 namespace inventory {
@@ -22,5 +23,9 @@ struct GridPassResult {
 // not only those emisinv counts. `sums` must be all zero.
 GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool all_states,
                          GridSums& sums);
+
+// The emissions program's tables and sums as the last fill_grid left them:
+// its county and state sums are those emisinv prints.
+const emisinv::RunState& grid_pass_state();
 
 }  // namespace inventory

@@ -1,0 +1,86 @@
+// inventory report: one self-contained HTML page of a finished run, its
+// figures computed again by the programs' own code, optionally against a
+// baseline run of the same region.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "inventory/commands.h"
+#include "inventory/report_baseline.h"
+#include "inventory/report_data.h"
+#include "inventory/report_options.h"
+#include "inventory/report_sections.h"
+#include "outputs/output_file.h"
+
+namespace inventory {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "inventory report: %s\n", why.c_str());
+  return 1;
+}
+
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "inventory report: %s\n", why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int report_command(Args args) {
+  ReportOptions o;
+  if (const int parsed = parse_report_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
+  std::error_code ec;
+  if (!fs::is_directory(o.dir, ec)) return refuse("no directory " + o.dir);
+  if (!o.baseline.empty() && !fs::is_directory(o.baseline, ec))
+    return refuse("no baseline directory " + o.baseline);
+  const std::string dir = fs::absolute(o.dir, ec).lexically_normal().string();
+  const std::string page = fs::absolute(o.page, ec).string();
+  const std::string baseline_dir =
+      o.baseline.empty() ? "" : fs::absolute(o.baseline, ec).lexically_normal().string();
+
+  auto data = std::make_unique<ReportData>();
+  read_run(dir, *data);
+  for (const InputState& s : data->inputs)
+    if (outputs::identity_of(page) == outputs::identity_of(dir + "/" + s.name))
+      return refuse(o.page + " is an input of the run; it would be overwritten");
+  for (const std::string& line : data->changed)
+    std::fprintf(stderr, "inventory report: %s\n", line.c_str());
+
+  PictureDir pictures;
+  // netinv's files are the fixed names it looks up in its working directory.
+  if (::chdir(dir.c_str()) != 0) return fail(dir + ": " + std::strerror(errno));
+  gather_links(*data, pictures);
+  gather_emissions(*data, pictures);
+  auto baseline = std::make_unique<Baseline>();
+  if (!baseline_dir.empty()) gather_baseline(baseline_dir, *data, pictures, *baseline);
+
+  std::string body = top_of_page(*data, !baseline_dir.empty());
+  body += "<main>\n";
+  body += run_section(*data);
+  body += problems_section(*data);
+  body += tables_section(*data);
+  body += day_section(*data);
+  body += links_section(*data);
+  body += grid_section(*data);
+  if (!baseline_dir.empty()) body += baseline_section(*data, *baseline);
+  body += "</main>\n";
+  const std::string text = page_html("Inventory run: " + dir, body);
+
+  outputs::OutputFile out;
+  std::string why;
+  if (!out.open(page, why)) return fail(page + ": cannot create: " + why);
+  out.put(text);
+  if (!out.finish(why) || !out.place(why)) return fail(page + ": " + why);
+  std::printf("%s: the page of the run in %s\n", o.page.c_str(), dir.c_str());
+  return 0;
+}
+
+}  // namespace inventory
