@@ -32,11 +32,8 @@ int refuse(const std::string& why) {
   return 2;
 }
 
-}  // namespace
-
-int report_command(Args args) {
-  ReportOptions o;
-  if (const int parsed = parse_report_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
+// The page of the run o.dir to o.page; `quiet`: no line on standard output.
+int make_page(const ReportOptions& o, bool quiet) {
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) return refuse("no directory " + o.dir);
   if (!o.baseline.empty() && !fs::is_directory(o.baseline, ec))
@@ -79,8 +76,23 @@ int report_command(Args args) {
   if (!out.open(page, why)) return fail(page + ": cannot create: " + why);
   out.put(text);
   if (!out.finish(why) || !out.place(why)) return fail(page + ": " + why);
-  std::printf("%s: the page of the run in %s\n", o.page.c_str(), dir.c_str());
+  if (!quiet) std::printf("%s: the page of the run in %s\n", o.page.c_str(), dir.c_str());
   return 0;
+}
+
+}  // namespace
+
+int report_command(Args args) {
+  ReportOptions o;
+  if (const int parsed = parse_report_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
+  return make_page(o, false);
+}
+
+int write_report_page(const std::string& dir) {
+  ReportOptions o;
+  o.dir = dir;
+  o.page = (std::filesystem::path(dir) / kRunPage).string();
+  return make_page(o, true) == 0 ? 0 : 1;
 }
 
 }  // namespace inventory

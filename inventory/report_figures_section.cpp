@@ -132,7 +132,9 @@ std::string day_section(const ReportData& d) {
   s += "<p>Each hour's VMT and kilograms of each pollutant by functional class: emisinv's record "
        "figures (seasonal VMT, vehicle-hours, kilograms) added by hour, the sums of the grid "
        "file.</p>\n";
+  s += "<div class=\"charts\">\n";
   for (const Quantity q : {kVmt, kCo, kNmhc, kNox}) s += hour_chart(d, q);
+  s += "</div>\n";
   s += "<table id=\"hour-table\">\n<caption>By hour of the day</caption>\n<thead>\n<tr>"
        "<th scope=\"col\" rowspan=\"2\">hour</th><th scope=\"colgroup\" colspan=\"4\">VMT "
        "(vehicle-miles)</th><th scope=\"col\" rowspan=\"2\">vehicle-hours</th>"

@@ -129,6 +129,7 @@ tr.total th, tr.total td { font-weight: bold; border-top: 2px solid #444444; }
 figure { margin: 0.6em 0 1.2em; }
 figcaption { color: #444444; font-size: 0.92em; }
 svg.picture { max-width: 100%; height: auto; display: block; }
+div.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(480px, 1fr)); gap: 0 1.5em; }
 pre { white-space: pre-wrap; background: #f5f5f5; padding: 0.4em; font-size: 0.85em; }
 @media print {
   body { max-width: none; padding: 0; font-size: 10pt; }

@@ -46,7 +46,7 @@ int parse_report_options(Args args, ReportOptions& o) {
     o.dir = std::string(a);
     have_dir = true;
   }
-  if (o.page.empty()) o.page = (std::filesystem::path(o.dir) / "report.html").string();
+  if (o.page.empty()) o.page = (std::filesystem::path(o.dir) / kRunPage).string();
   return 0;
 }
 

@@ -11,6 +11,7 @@ constexpr const char* kRunHelp =
     "\n"
     "Usage:\n"
     "  inventory run [DIR] [--cards NAME] [--vmt NAME] [--report NAME] [--replace]\n"
+    "                [--html]\n"
     "\n"
     "In DIR (default: the working directory) runs netinv, answering its questions\n"
     "with the control-card file and the VMT file; then vmtfile check on the VMT\n"
@@ -23,6 +24,8 @@ constexpr const char* kRunHelp =
     "  --report NAME   emisinv's printed output (default REPORT.PRT)\n"
     "  --replace       remove this run's outputs (the VMT file, INVENT.PRT, the\n"
     "                  report, run.json) before it starts; never an input\n"
+    "  --html          after run.json, the run's page report.html (inventory\n"
+    "                  report), also when a step failed\n"
     "  --help          this text\n"
     "\n"
     "Names are plain file names in DIR: at most 28 characters for the control\n"
@@ -54,6 +57,8 @@ std::optional<int> read_run_options(Args args, RunOptions& options) {
     }
     if (a == "--replace") {
       options.replace = true;
+    } else if (a == "--html") {
+      options.html = true;
     } else if (needs_value(a)) {
       if (i + 1 == args.size()) return usage("run", std::string(a) + " needs a file name");
       const std::string value(args[++i]);

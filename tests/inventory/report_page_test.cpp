@@ -185,6 +185,27 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedCase{"NoLinks", no_cards, false, {"<table id=\"link-status\""}, ""}),
     [](const testing::TestParamInfo<FailedCase>& p) { return p.param.name; });
 
+TEST(ReportCommand, RunWithHtmlWritesThePageAfterTheRecord) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const Scratch&);
+    int status;
+    const char* page_says;
+  };
+  for (const Case& c : {Case{"done", nullptr, 0, "The run is <strong>done</strong>"},
+                        Case{"failed", bad_seasonal, 33, "failed</strong> at <strong>emisinv"}}) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    make_region(s, "run", false);
+    if (c.spoil) c.spoil(s);
+    const auto r = inventory(s, {"run", "run", "--html"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(has(r.out, " report.html run.json\n")) << r.out;
+    EXPECT_TRUE(has(s.read("run/report.html"), c.page_says));
+    EXPECT_TRUE(has(s.read("run/run.json"), "\"name\": \"report.html\""));
+  }
+}
+
 TEST(ReportCommand, ReplacesThePageAndRefusesWrongCommandLines) {
   Scratch s;
   finished_run(s, false, false);
