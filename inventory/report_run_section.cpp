@@ -45,10 +45,10 @@ std::string figures_text(const Json& figures) {
 
 std::string files_table(const std::string& caption, const std::vector<InputState>* inputs,
                         const Json* outputs) {
-  std::string s =
-      "<table>\n<caption>" + html(caption) +
-      "</caption>\n<thead><tr><th scope=\"col\">file</th><th scope=\"col\">bytes</th>"
-      "<th scope=\"col\">SHA-256</th><th scope=\"col\">now</th></tr></thead>\n<tbody>\n";
+  std::string s = "<table>\n<caption>" + html(caption) +
+                  "</caption>\n<thead><tr><th scope=\"col\">file</th><th scope=\"col\">bytes</th>"
+                  "<th scope=\"col\">SHA-256</th><th scope=\"col\">" +
+                  (inputs ? "now" : "note") + "</th></tr></thead>\n<tbody>\n";
   if (inputs)
     for (const InputState& f : *inputs) {
       const std::string now = !f.recorded   ? "not recorded"
