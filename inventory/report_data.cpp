@@ -1,5 +1,6 @@
 #include "inventory/report_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,17 +91,45 @@ void read_run(const std::string& dir, ReportData& d) {
       d.inputs.push_back(s);
     }
   }
-  for (InputState& s : d.inputs) {
-    s.now = digest_file((fs::path(dir) / s.name).string());
-    if (!s.changed()) continue;
-    d.changed.push_back(s.now ? s.name + " has changed since the run (now " +
-                                    std::to_string(s.now->size) + " bytes, SHA-256 " +
-                                    s.now->sha256 + "; the run read " + std::to_string(s.size) +
-                                    " bytes, " + s.sha256 + ")"
-                              : s.name + " cannot be read now (the run read " +
-                                    std::to_string(s.size) + " bytes, " + s.sha256 + ")");
+  // The VMT file the passes read is an output of the run: checked as well.
+  InputState vmt;
+  vmt.name = d.vmt;
+  if (d.record.is_object() && d.record.contains("outputs") && d.record["outputs"].is_array())
+    for (const auto& f : d.record["outputs"])
+      if (f.is_object() && f.value("name", "") == d.vmt && f.contains("sha256") &&
+          f["sha256"].is_string() && f.contains("size") && f["size"].is_number_unsigned()) {
+        vmt.recorded = true;
+        vmt.sha256 = f["sha256"].get<std::string>();
+        vmt.size = f["size"].get<std::uint64_t>();
+      }
+  std::vector<InputState*> checked;
+  for (InputState& s : d.inputs) checked.push_back(&s);
+  checked.push_back(&vmt);
+  for (InputState* s : checked) {
+    s->now = digest_file((fs::path(dir) / s->name).string());
+    if (!s->changed()) continue;
+    d.changed_files.push_back(s->name);
+    d.changed.push_back(
+        s->now ? s->name + " has changed since the run (now " + std::to_string(s->now->size) +
+                     " bytes, SHA-256 " + s->now->sha256 + "; the run " +
+                     (s == &vmt ? "wrote " : "read ") + std::to_string(s->size) + " bytes, " +
+                     s->sha256 + ")"
+               : s->name + " cannot be read now (the run " + (s == &vmt ? "wrote " : "read ") +
+                     std::to_string(s->size) + " bytes, " + s->sha256 + ")");
   }
 }
+
+namespace {
+
+// The first of `names` that changed since the run, or "".
+std::string first_changed(const ReportData& d, const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (std::find(d.changed_files.begin(), d.changed_files.end(), name) != d.changed_files.end())
+      return name;
+  return "";
+}
+
+}  // namespace
 
 void gather_links(ReportData& d, PictureDir& pictures) {
   if (!d.record.is_object()) {
@@ -111,8 +140,14 @@ void gather_links(ReportData& d, PictureDir& pictures) {
     d.links_note = "netinv did not succeed in this run, so its link pass is not run again.";
     return;
   }
-  for (const std::string& name : {d.cards, std::string("VEHFACT"), std::string("OFFNET"),
-                                  std::string("MHOURPCT.FAC"), std::string("ZFACT")})
+  const std::vector<std::string> inputs{d.cards, "VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZFACT"};
+  // Figures of other files would not be the run's (and a file netinv could
+  // not read would end the pass).
+  if (const std::string name = first_changed(d, inputs); !name.empty()) {
+    d.links_note = name + " has changed since the run, so netinv's link pass is not run again.";
+    return;
+  }
+  for (const std::string& name : inputs)
     if (!exists(d, name)) {
       d.links_note = name + " is missing, so the links cannot be computed.";
       return;
@@ -170,6 +205,12 @@ void gather_emissions(ReportData& d, PictureDir& pictures) {
   }
   if (!step_succeeded(d, "emisinv")) {
     d.emissions_note = "emisinv did not succeed in this run: there is no report to show.";
+    return;
+  }
+  std::vector<std::string> inputs{d.vmt, std::string(emisinv::kSeasonalFile)};
+  for (int a = 1; a <= emisinv::kAreas; ++a) inputs.emplace_back(emisinv::kAreaFile[a]);
+  if (const std::string name = first_changed(d, inputs); !name.empty()) {
+    d.emissions_note = name + " has changed since the run, so emisinv's VMT pass is not run again.";
     return;
   }
   if (!exists(d, d.vmt)) {

@@ -40,7 +40,8 @@ struct ReportData {
   std::string record_problem;     // why there is none, or why it could not be read
   std::string cards = "TRNPLN.IN", vmt = "region.vmt", report = "REPORT.PRT";
   std::vector<InputState> inputs;
-  std::vector<std::string> changed;  // a line for each input that differs from the record
+  std::vector<std::string> changed;        // a line for each input that differs from the record
+  std::vector<std::string> changed_files;  // their names (the VMT file too)
 
   // The links, when netinv's link pass could be run again.
   std::string links_note;  // why they are not shown
@@ -62,7 +63,8 @@ struct ReportData {
 // whether it ran and succeeded.
 bool step_succeeded(const ReportData& data, std::string_view step);
 
-// Reads run.json in `dir` (absolute) and checks each input's digest.
+// Reads run.json in `dir` (absolute) and checks the digest of each input
+// and of the VMT file. A pass whose files changed is not run again.
 void read_run(const std::string& dir, ReportData& data);
 
 // Runs the link pass (in the run's directory, the working directory by

@@ -138,6 +138,16 @@ void bad_seasonal(const Scratch& s) {
 }
 void no_record(const Scratch& s) { s.remove("run/run.json"); }
 void changed_offnet(const Scratch& s) { s.write("run/OFFNET", s.read("run/OFFNET") + "\r\n"); }
+void unreadable_cards(const Scratch& s) {
+  // A link record netinv cannot read (a letter in its A node).
+  s.write("run/TRNPLN.IN",
+          s.read("run/TRNPLN.IN") + "  1x1 170210100 3000       3 240 16000 10000\r\n");
+}
+void changed_vmt(const Scratch& s) {
+  std::string vmt = s.read("run/region.vmt");
+  vmt[7] = static_cast<char>(vmt[7] ^ 1);  // PVMT of the first record
+  s.write("run/region.vmt", vmt);
+}
 void no_cards(const Scratch& s) {
   // Node cards without links: netinv's listing says so; nothing fails.
   s.write("run/TRNPLN.IN", "TITLE\r\n");
@@ -165,24 +175,37 @@ TEST_P(FailedRun, PageShowsWhereAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FailedRun,
-    testing::Values(FailedCase{"EmisinvFailed",
-                               bad_seasonal,
-                               false,
-                               {"failed</strong> at <strong>emisinv", "BAD SEASONAL VMT FACTOR",
-                                "emisinv did not succeed in this run", "<table id=\"link-status\""},
-                               ""},
-                    FailedCase{"Interrupted",
-                               no_record,
-                               true,
-                               {"There is no run.json", "What the directory holds", "region.vmt"},
-                               ""},
-                    FailedCase{"InputChanged",
-                               changed_offnet,
-                               true,
-                               {"id=\"changed-inputs\"", "OFFNET has changed since the run",
-                                "CHANGED since the run", "<table id=\"county-table\""},
-                               "OFFNET has changed since the run"},
-                    FailedCase{"NoLinks", no_cards, false, {"<table id=\"link-status\""}, ""}),
+    testing::Values(
+        FailedCase{"EmisinvFailed",
+                   bad_seasonal,
+                   false,
+                   {"failed</strong> at <strong>emisinv", "BAD SEASONAL VMT FACTOR",
+                    "emisinv did not succeed in this run", "<table id=\"link-status\""},
+                   ""},
+        FailedCase{"Interrupted",
+                   no_record,
+                   true,
+                   {"There is no run.json", "What the directory holds", "region.vmt"},
+                   ""},
+        FailedCase{
+            "InputChanged",
+            changed_offnet,
+            true,
+            {"id=\"changed-inputs\"", "OFFNET has changed since the run", "CHANGED since the run",
+             "<table id=\"county-table\"", "so netinv&apos;s link pass is not run again"},
+            "OFFNET has changed since the run"},
+        FailedCase{"CardsUnreadableSinceTheRun",
+                   unreadable_cards,
+                   true,
+                   {"TRNPLN.IN has changed since the run", "<table id=\"county-table\""},
+                   "TRNPLN.IN has changed since the run"},
+        FailedCase{"VmtFileChanged",
+                   changed_vmt,
+                   true,
+                   {"region.vmt has changed since the run (now", "the run wrote",
+                    "so emisinv&apos;s VMT pass is not run again", "<table id=\"link-status\""},
+                   "region.vmt has changed since the run"},
+        FailedCase{"NoLinks", no_cards, false, {"<table id=\"link-status\""}, ""}),
     [](const testing::TestParamInfo<FailedCase>& p) { return p.param.name; });
 
 TEST(ReportCommand, RunWithHtmlWritesThePageAfterTheRecord) {
