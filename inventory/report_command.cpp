@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "inventory/commands.h"
 #include "inventory/report_baseline.h"
@@ -45,9 +46,12 @@ int make_page(const ReportOptions& o, bool quiet) {
 
   auto data = std::make_unique<ReportData>();
   read_run(dir, *data);
-  for (const InputState& s : data->inputs)
-    if (outputs::identity_of(page) == outputs::identity_of(dir + "/" + s.name))
-      return refuse(o.page + " is an input of the run; it would be overwritten");
+  // The page must not take the place of a file of the run.
+  std::vector<std::string> files{data->vmt, data->report, "INVENT.PRT", "run.json"};
+  for (const InputState& s : data->inputs) files.push_back(s.name);
+  for (const std::string& name : files)
+    if (outputs::identity_of(page) == outputs::identity_of(dir + "/" + name))
+      return refuse(o.page + " is a file of the run (" + name + "); it would be overwritten");
   for (const std::string& line : data->changed)
     std::fprintf(stderr, "inventory report: %s\n", line.c_str());
 

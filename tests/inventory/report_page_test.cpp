@@ -246,12 +246,15 @@ TEST(ReportCommand, ReplacesThePageAndRefusesWrongCommandLines) {
                          Wrong{{"report", "run", "-o"}, "-o needs a value"},
                          Wrong{{"report", "nowhere"}, "no directory nowhere"},
                          Wrong{{"report", "run", "--baseline", "nowhere"}, "no baseline"},
-                         Wrong{{"report", "run", "-o", "run/ZFACT"}, "is an input"}}) {
+                         Wrong{{"report", "run", "-o", "run/ZFACT"}, "a file of the run (ZFACT)"},
+                         Wrong{{"report", "run", "-o", "run/region.vmt"}, "(region.vmt)"},
+                         Wrong{{"report", "run", "-o", "run/run.json"}, "(run.json)"}}) {
     const auto r = inventory(s, w.args);
     EXPECT_EQ(r.status, 2) << w.says;
     EXPECT_TRUE(has(r.err, w.says)) << r.err;
   }
   EXPECT_NE(s.read("run/ZFACT"), "");
+  EXPECT_EQ(s.read("run/run.json")[0], '{');
   const auto help = inventory(s, {"report", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(has(help.out, "inventory report [DIR]"));
