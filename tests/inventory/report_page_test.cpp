@@ -148,6 +148,16 @@ void changed_vmt(const Scratch& s) {
   vmt[7] = static_cast<char>(vmt[7] ^ 1);  // PVMT of the first record
   s.write("run/region.vmt", vmt);
 }
+void problems_in_record(const Scratch& s) {
+  // The members a run record may carry: its problems and warnings.
+  std::string record = s.read("run/run.json");
+  record.insert(record.find("\n  \"result\"") + 1,
+                "  \"problems\": [{\"step\": \"netinv\", \"kind\": \"node_without_card\", "
+                "\"count\": 3, \"first_lines\": [\"   NO NODE CARD 1234\", \"   NO NODE CARD "
+                "1235\"]}],\n  \"warnings\": [{\"kind\": \"offnetwork_not_placed\", \"county\": 1, "
+                "\"daily_vmt\": 300000.0}],\n");
+  s.write("run/run.json", record);
+}
 void no_cards(const Scratch& s) {
   // Node cards without links: netinv's listing says so; nothing fails.
   s.write("run/TRNPLN.IN", "TITLE\r\n");
@@ -205,6 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"region.vmt has changed since the run (now", "the run wrote",
                     "so emisinv&apos;s VMT pass is not run again", "<table id=\"link-status\""},
                    "region.vmt has changed since the run"},
+        FailedCase{"ProblemsAndWarningsOfTheRecord",
+                   problems_in_record,
+                   true,
+                   {"<table id=\"problem-table\"", "node_without_card", "NO NODE CARD 1235",
+                    "<table id=\"warning-table\"", "offnetwork_not_placed",
+                    "county 1, daily_vmt 300000.0"},
+                   ""},
         FailedCase{"NoLinks", no_cards, false, {"<table id=\"link-status\""}, ""}),
     [](const testing::TestParamInfo<FailedCase>& p) { return p.param.name; });
 
