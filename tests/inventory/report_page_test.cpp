@@ -78,6 +78,8 @@ struct PageCase {
   bool limits;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryPage : public testing::TestWithParam<PageCase> {};
 
 TEST_P(EveryPage, IsValidSelfContainedAndSmall) {
@@ -162,6 +164,8 @@ void no_cards(const Scratch& s) {
   // Node cards without links: netinv's listing says so; nothing fails.
   s.write("run/TRNPLN.IN", "TITLE\r\n");
 }
+
+void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedRun : public testing::TestWithParam<FailedCase> {};
 
