@@ -1,6 +1,8 @@
 // The command line of inventory: one program, one verb per job, the verb
 // picked by command_line (CLI11).
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ constexpr const char* kHelp =
     "  inventory links [DIR] ...   every link record's fate as a table (and a map,\n"
     "                              GIS features)\n"
     "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
+    "  inventory report [DIR] ...  one HTML page of a finished run (and a baseline)\n"
     "  inventory COMMAND --help    the options of a command\n"
     "  inventory --help            this text\n"
     "  inventory --version         the version of the build\n"
@@ -37,9 +40,15 @@ constexpr Command kCommands[] = {
     {"run", run_command},
     {"links", links_command},
     {"grid", grid_command},
+    {"report", report_command},
 };
 
-constexpr std::string_view kCommandNames[] = {"run", "links", "grid"};
+// The verbs as the parser knows them: the table's own names.
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, std::size(kCommands)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kCommands[i].name;
+  return names;
+}();
 
 }  // namespace
 

@@ -13,6 +13,8 @@ using Args = std::span<const std::string_view>;
 int run_command(Args args);    // inventory run: the chain as a batch job
 int links_command(Args args);  // inventory links: every link's fate
 int grid_command(Args args);   // inventory grid: gridded hourly emissions
+// inventory report: a finished run as one HTML page
+int report_command(Args args);
 
 // The command line: picks the command and runs it.
 int run(int argc, char** argv);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "inventory/commands.h"
+#include "inventory/report_options.h"
 #include "inventory/run_child.h"
 #include "inventory/run_files.h"
 #include "inventory/run_lock.h"
@@ -274,6 +275,7 @@ int run_command(Args args) {
   }
   list_outputs(plan, options, record, made);
   check_inputs_again(plan, options, record, made);
+  if (options.html) record.outputs.push_back({kRunPage, std::nullopt, "written after run.json"});
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const std::string failure = write_record(plan.dir, record_json(record));
@@ -281,6 +283,9 @@ int run_command(Args args) {
     std::fprintf(stderr, "inventory run: the run record cannot be written: %s\n", failure.c_str());
     if (record.exit_status == 0) record.exit_status = 1;
   }
+  if (options.html && failure.empty() && write_report_page(plan.dir) != 0 &&
+      record.exit_status == 0)
+    record.exit_status = 1;
   std::string files;
   for (const RunFile& f : record.outputs)
     if (exists(plan, f.name)) files += " " + f.name;
