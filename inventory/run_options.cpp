@@ -23,6 +23,8 @@ constexpr const char* kRunHelp =
     "  --report NAME   emisinv's printed output (default REPORT.PRT)\n"
     "  --replace       remove this run's outputs (the VMT file, INVENT.PRT, the\n"
     "                  report, run.json) before it starts; never an input\n"
+    "  --strict        fail the run (status 1) when INVENT.PRT or the report holds a\n"
+    "                  problem line (run.json counts them by kind in any case)\n"
     "  --help          this text\n"
     "\n"
     "Names are plain file names in DIR: at most 28 characters for the control\n"
@@ -65,6 +67,8 @@ std::optional<int> read_run_options(Args args, RunOptions& options) {
     }
     if (a == "--replace") {
       options.replace = true;
+    } else if (a == "--strict") {
+      options.strict = true;
     } else if (needs_value(a)) {
       if (i + 1 == args.size()) return usage("run", std::string(a) + " needs a file name");
       const std::string value(args[++i]);
