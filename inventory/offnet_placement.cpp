@@ -40,10 +40,11 @@ std::vector<OffnetWarning> offnet_warnings(const netinv::FactorTables& factors,
 
 std::string offnet_summary_lines(const std::vector<OffnetWarning>& warnings) {
   if (warnings.empty()) return "off-network VMT: every county's OFFNET total placed\n";
+  // In the columns of the VMT by functional class before it.
   std::string text = "off-network VMT not all placed     vehicle-miles         placed\n";
   for (const OffnetWarning& w : warnings) {
     char line[120];
-    std::snprintf(line, sizeof line, "  county %2d %-15s %15.2f %14.2f\n", w.county,
+    std::snprintf(line, sizeof line, "  county %2d %-13s%20.2f %14.2f\n", w.county,
                   w.kind == OffnetKind::not_placed ? "not placed" : "partly placed", w.daily_vmt,
                   w.placed_vmt);
     text += line;
