@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "inventory/problem_lines.h"
 #include "inventory/run_child.h"
 #include "inventory/run_options.h"
-#include "inventory/problem_lines.h"
 #include "inventory/run_plan.h"
 
 namespace inventory {
