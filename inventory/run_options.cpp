@@ -16,7 +16,7 @@ constexpr const char* kRunHelp =
     "\n"
     "Usage:\n"
     "  inventory run [DIR] [--cards NAME] [--vmt NAME] [--report NAME] [--replace]\n"
-    "                [--html]\n"
+    "                [--strict] [--html]\n"
     "\n"
     "In DIR (default: the working directory) runs netinv, answering its questions\n"
     "with the control-card file and the VMT file; then vmtfile check on the VMT\n"
@@ -31,6 +31,8 @@ constexpr const char* kRunHelp =
     "                  report, run.json) before it starts; never an input\n"
     "  --html          after run.json, the run's page report.html (inventory\n"
     "                  report), also when a step failed\n"
+    "  --strict        fail the run (status 1) when INVENT.PRT or the report holds a\n"
+    "                  problem line (run.json counts them by kind in any case)\n"
     "  --help          this text\n"
     "\n"
     "Names are plain file names in DIR: at most 28 characters for the control\n"
@@ -68,6 +70,7 @@ std::optional<int> read_run_options(Args args, RunOptions& options) {
   o.help();
   o.flag("--replace", [&options] { options.replace = true; });
   o.flag("--html", [&options] { options.html = true; });
+  o.flag("--strict", [&options] { options.strict = true; });
   // An empty name is taken here and refused where the run looks for it.
   for (const auto& [name, field_of] :
        {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
