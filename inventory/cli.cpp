@@ -48,7 +48,7 @@ int usage(std::string_view command, std::string_view problem) {
   if (!command.empty()) where += " " + std::string(command);
   std::fprintf(stderr, "%s: %.*s (%s --help explains the options)\n", where.c_str(),
                static_cast<int>(problem.size()), problem.data(), where.c_str());
-  return 2;
+  return kRefused;
 }
 
 int run(int argc, char** argv) {
