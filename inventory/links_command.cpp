@@ -137,7 +137,8 @@ int collect_and_write(const Options& o, const GridToLonLat& transform) {
   if (!o.map.empty()) {
     map->wanted = true;
     if (!map->file.open(o.map, why)) return fail(o.map + ": " + why);
-    const LinksMapCounts drawn = write_links_map(map->file, links->rows, links->travel, o.cards);
+    const LinksMapCounts drawn = write_links_map(map->file, links->rows, links->travel, o.cards,
+                                                 o.extent.value_or(LinksMapExtent::full));
     std::snprintf(line, sizeof line,
                   "map: %ld links drawn, %ld clipped to the margin, %ld known ends marked\n",
                   drawn.drawn, drawn.clipped, drawn.marked);
