@@ -207,7 +207,7 @@ std::string summary_text(const LinkTotals& t, std::string_view cards) {
   std::snprintf(line, sizeof line, "VMT records written by the links %10ld\n", t.records);
   s += line;
   std::snprintf(line, sizeof line,
-                "  outside the reported grid %16ld  (of %ld links: emisinv refuses them)\n",
+                "  outside the 33 x 41 grid %16ld  (of %ld links; emisinv refuses them)\n",
                 t.outside_grid_records, t.outside_grid_links);
   s += line;
   s += "daily VMT by functional class      vehicle-miles  vehicle-hours\n";

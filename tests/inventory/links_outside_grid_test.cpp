@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -79,7 +80,8 @@ TEST(LinksOutsideGrid, EachLinkWithRecordsOutsideTheReportedGridIsWarnedOf) {
   expect_table_agrees(table, run_netinv(s));
 
   EXPECT_NE(s.read("summary.txt")
-                .find("  outside the reported grid              240  (of 4 links: emisinv "
+                .find("VMT records written by the links        648\n"
+                      "  outside the 33 x 41 grid              240  (of 4 links; emisinv "
                       "refuses them)\n"),
             std::string::npos)
       << s.read("summary.txt");
@@ -109,6 +111,77 @@ TEST(LinksOutsideGrid, EachLinkWithRecordsOutsideTheReportedGridIsWarnedOf) {
                      "<text x=\"718.0\" y=\"176.0\">accepted, records outside the 33 x 41 "
                      "grid</text>"),
             std::string::npos);
+}
+
+// A colour as a reader with a colour-vision deficiency sees it (the
+// simulation matrices of Machado, Oliveira and Fernandes 2009, severity 1,
+// on linear sRGB), in CIELAB.
+struct Lab {
+  double l, a, b;
+};
+
+Lab seen(const std::string& hex, int deficiency) {
+  static constexpr double kSimulation[4][3][3] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {{0.152286, 1.052583, -0.204868},
+       {0.114503, 0.786281, 0.099216},
+       {-0.003882, -0.048116, 1.051998}},  // protanopia
+      {{0.367322, 0.860646, -0.227968},
+       {0.280085, 0.672501, 0.047413},
+       {-0.011820, 0.042940, 0.968881}},  // deuteranopia
+      {{1.255528, -0.076749, -0.178779},
+       {-0.078411, 0.930809, 0.147602},
+       {0.004733, 0.691367, 0.303900}},  // tritanopia
+  };
+  double rgb[3], out[3];
+  for (int i = 0; i < 3; ++i) {
+    const double c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+    rgb[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const auto& m = kSimulation[deficiency][i];
+    out[i] = std::clamp(m[0] * rgb[0] + m[1] * rgb[1] + m[2] * rgb[2], 0.0, 1.0);
+  }
+  const double x = (0.4124 * out[0] + 0.3576 * out[1] + 0.1805 * out[2]) / 0.95047;
+  const double y = 0.2126 * out[0] + 0.7152 * out[1] + 0.0722 * out[2];
+  const double z = (0.0193 * out[0] + 0.1192 * out[1] + 0.9505 * out[2]) / 1.08883;
+  const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double apart(const Lab& p, const Lab& q) {
+  return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) +
+                   (p.b - q.b) * (p.b - q.b));
+}
+
+// The warning's colour stays far from every other colour of the legend,
+// the plot's background and the travel shading, for normal vision and for
+// each of the three dichromacies (a CIELAB distance of 20 is unmistakable;
+// 2 is the least a reader notices).
+TEST(LinksOutsideGrid, TheWarningsColourStandsApartForEveryReader) {
+  Scratch s;
+  copy_region(s, EXAMPLE_REGION);
+  s.write("region/TRNPLN.IN", kCards);
+  ASSERT_EQ(run_links(s, {"region", "-o", "links.csv", "--map", "map.svg"}).status, 0);
+  const std::string svg = s.read("map.svg");
+  const std::string legend = svg.substr(svg.find("<g class=\"legend\""));
+  const std::regex sample(R"re(stroke="(#[0-9a-f]{6})"[^>]*/><text[^>]*>([^<]+)</text>)re");
+  std::string warning;
+  std::vector<std::pair<std::string, std::string>> others = {{"#fbfbfb", "the plot"},
+                                                             {"#ffe9a8", "travel"}};
+  for (auto it = std::sregex_iterator(legend.begin(), legend.end(), sample);
+       it != std::sregex_iterator(); ++it) {
+    if ((*it)[2] == "accepted, records outside the 33 x 41 grid")
+      warning = (*it)[1];
+    else
+      others.emplace_back((*it)[1], (*it)[2]);
+  }
+  ASSERT_FALSE(warning.empty()) << legend;
+  ASSERT_GE(others.size(), 8u);
+  for (int deficiency = 0; deficiency < 4; ++deficiency)
+    for (const auto& [colour, what] : others)
+      EXPECT_GT(apart(seen(warning, deficiency), seen(colour, deficiency)), 20.0)
+          << warning << " against " << colour << " (" << what << "), deficiency " << deficiency;
 }
 
 // The pixel boxes of every line and mark drawn, and of the plot.
