@@ -88,8 +88,9 @@ std::string travel_comment(bool all_states) {
            std::to_string(vmtrecord::kExcludedCounty) + ".";
   return "The travel emisinv counts: records of state " + std::to_string(vmtrecord::kCountedState) +
          " (" + state + ") without county " + std::to_string(vmtrecord::kExcludedCounty) + " (" +
-         county + "); summed over hours and cells the grid gives the report's state totals, "
-                  "to a relative 6e-8 (the values are single precision).";
+         county +
+         "); summed over hours and cells the grid gives the report's state totals, "
+         "to a relative 6e-8 (the values are single precision).";
 }
 
 // The inputs by name and by path in DIR, in the order emisinv opens them.
