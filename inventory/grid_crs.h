@@ -24,8 +24,10 @@ struct GridCrs {
 };
 
 // The grid's coordinates are kilometres in `definition` (an EPSG code, a
-// PROJ string or WKT; a projected CRS). False, with the reason, when PROJ
-// cannot make it or it is not projected.
-bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why);
+// PROJ string or WKT; a projected CRS). False, with the line that says why
+// ("--crs 'EPSG:99999': PROJ knows no such CRS"), when PROJ cannot make it
+// or it is not projected, or PROJ ran out of memory (then *out_of_memory).
+bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why,
+                   bool* out_of_memory = nullptr);
 
 }  // namespace inventory

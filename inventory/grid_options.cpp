@@ -41,10 +41,13 @@ const char* const kGridHelp =
     "its SHA-256), and so must OUT.nc (netCDF seeks in it); the table and the\n"
     "picture may go to a pipe or a device.\n"
     "\n"
-    "Exit status: 0 done; 1 failed; 2 a wrong command line, or an input or\n"
-    "OUT.nc that is not a regular file; 13 emission factors missing; 33 bad data\n"
-    "(emisinv's lines on standard error). Nothing is written unless the command\n"
-    "succeeds.\n";
+    "Exit status (as every inventory command): 0 done; 2 refused before any input\n"
+    "is read: a wrong command line, an input missing, not a regular file or not\n"
+    "to be opened, OUT.nc a pipe or a device, an output that names an input, a\n"
+    "CRS PROJ refuses; 1 failed while reading or writing (an input emisinv's\n"
+    "reading refuses, an output that cannot be made or written, no memory); 13\n"
+    "emission factors missing; 33 bad data (emisinv's lines on standard error).\n"
+    "Nothing is written unless the command succeeds.\n";
 
 namespace {
 
