@@ -58,20 +58,12 @@ int read_links_words(Args args, LinksOptions& o, bool& done) {
        [](const std::string& word) { return "one directory only ('" + word + "')"; }});
   options.help();
   std::string crs;
-  for (const auto& name_field : {std::pair{"--cards", &o.cards}, std::pair{"-o", &o.csv},
-                                 std::pair{"--map", &o.map}, std::pair{"--geojson", &o.geojson},
-                                 std::pair{"--summary", &o.summary}, std::pair{"--crs", &crs}}) {
-    // A copy of the pointer for the lambdas (clang captures no structured
-    // binding).
-    const auto [name, field_of] = name_field;
-    std::string* const field = field_of;
-    const std::string missing = std::string(name) + " needs a value";
-    options.value(name, missing, [field, missing, &o, &crs](const std::string& v) {
-      if (v.empty()) throw command_line::Misuse{missing};
-      *field = v;
-      if (field == &crs) o.crs = v;
-    });
-  }
+  options.texts({{"--cards", &o.cards},
+                 {"-o", &o.csv},
+                 {"--map", &o.map},
+                 {"--geojson", &o.geojson},
+                 {"--summary", &o.summary},
+                 {"--crs", &crs}});
   options.choice<std::optional<LinksMapExtent>>(
       "--extent", {{"full", LinksMapExtent::full}, {"data", LinksMapExtent::data}}, o.extent,
       "--extent needs full or data");
@@ -87,6 +79,7 @@ int read_links_words(Args args, LinksOptions& o, bool& done) {
     return kDone;
   }
   if (!dir.empty()) o.dir = dir[0];
+  if (!crs.empty()) o.crs = crs;  // an empty --crs is refused above
   return kDone;
 }
 
