@@ -29,8 +29,12 @@ struct RawDigest {
 // False, with `out.error` set, when the file cannot be opened or read, or
 // (error 0) when `stop` was set before the end.
 bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop = nullptr);
+// The same for the file open on `fd`, read from its start whatever its
+// offset (so it can be hashed again); `fd` stays open.
+bool hash_descriptor(int fd, RawDigest& out, const std::atomic<bool>* stop = nullptr);
 
 // 64 lower-case hex digits.
 std::string hex_of(const RawDigest& digest);
+FileDigest digest_of(const RawDigest& digest);
 
 }  // namespace inventory
