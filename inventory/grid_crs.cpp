@@ -71,7 +71,7 @@ void add_cf_mapping(PJ_CONTEXT* ctx, const PJ* crs, GridCrs& out) {
 
 }  // namespace
 
-bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why) {
+bool make_grid_crs_with_proj(const std::string& definition, GridCrs& out, std::string& why) {
   std::unique_ptr<PJ_CONTEXT, CtxFree> owner(proj_context_create());
   PJ_CONTEXT* ctx = owner.get();
   proj_log_level(ctx, PJ_LOG_NONE);

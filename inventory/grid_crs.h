@@ -25,7 +25,9 @@ struct GridCrs {
 
 // The grid's coordinates are kilometres in `definition` (an EPSG code, a
 // PROJ string or WKT; a projected CRS). False, with the reason, when PROJ
-// cannot make it or it is not projected.
+// cannot make it or it is not projected, or cannot be loaded.
 bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why);
+// Its work, in the PROJ module (library_modules.h).
+bool make_grid_crs_with_proj(const std::string& definition, GridCrs& crs, std::string& why);
 
 }  // namespace inventory

@@ -1,6 +1,7 @@
 #include "inventory/grid_writer_process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "inventory/grid_netcdf.h"
+#include "inventory/library_modules.h"
 #include "outputs/process.h"
 
 namespace inventory {
@@ -93,6 +96,30 @@ bool write_in_child(const std::function<bool(std::string& why)>& write, std::str
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   why = !reason.empty() ? reason : ending(status);
   return false;
+}
+
+bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why) {
+  // HDF5 cannot take back a file that the system refused to write: closing
+  // it then (nc_abort), or the library's own handler at the exit, crashes
+  // inside the library. So netCDF writes in a process of its own that ends
+  // without either; this process never holds any of the library's state,
+  // nor even loads the library: the writer loads the netCDF module.
+  return write_in_child(
+      [&path, &file](std::string& reason) {
+        // deflate takes some 256 KB from zlib for every chunk written: kept
+        // in the heap they are reused, where a fresh mapping each time costs
+        // its page faults (about an eighth of the command's time at the
+        // table's limits). The writer's process alone is tuned so.
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        const NetcdfFunctions* netcdf = netcdf_functions(reason);
+        if (netcdf == nullptr) {
+          reason = "netCDF cannot be loaded: " + reason;
+          return false;
+        }
+        return netcdf->write_grid_file(path, file, reason);
+      },
+      why);
 }
 
 }  // namespace inventory

@@ -97,7 +97,8 @@ int links_command(Args args) {
   if (!o.geojson.empty()) {
     std::string why;
     if (!transform.open(*o.crs, why))
-      return transform.out_of_memory() ? fail("--crs: " + why) : refuse("--crs: " + why);
+      return transform.out_of_memory() || transform.not_loaded() ? fail("--crs: " + why)
+                                                                 : refuse("--crs: " + why);
   }
 
   // The outputs are named from where the command started; the inputs are

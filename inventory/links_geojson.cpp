@@ -1,11 +1,10 @@
 #include "inventory/links_geojson.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "inventory/library_modules.h"
 #include "inventory/links_table.h"
 
 namespace inventory {
@@ -13,36 +12,6 @@ namespace inventory {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::string proj_error(PJ_CONTEXT* ctx) {
-  const char* text = proj_context_errno_string(ctx, proj_context_errno(ctx));
-  return text != nullptr ? text : "PROJ cannot use it";
-}
-
-// A CRS from the user's text; a PROJ string without +type=crs is taken as one.
-PJ* create_crs(PJ_CONTEXT* ctx, const std::string& text) {
-  PJ* crs = proj_create(ctx, text.c_str());
-  if (crs != nullptr && proj_is_crs(crs)) return crs;
-  if (crs != nullptr) proj_destroy(crs);
-  if (!text.empty() && text[0] == '+' && text.find("+type=crs") == std::string::npos)
-    return proj_create(ctx, (text + " +type=crs").c_str());
-  return nullptr;
-}
-
-// The projected CRS itself, or the horizontal part of a compound one.
-PJ* projected_part(PJ_CONTEXT* ctx, PJ* crs) {
-  if (proj_get_type(crs) == PJ_TYPE_PROJECTED_CRS) return crs;
-  if (proj_get_type(crs) == PJ_TYPE_COMPOUND_CRS) {
-    PJ* horizontal = proj_crs_get_sub_crs(ctx, crs, 0);
-    proj_destroy(crs);
-    if (horizontal != nullptr && proj_get_type(horizontal) == PJ_TYPE_PROJECTED_CRS)
-      return horizontal;
-    if (horizontal != nullptr) proj_destroy(horizontal);
-    return nullptr;
-  }
-  proj_destroy(crs);
-  return nullptr;
-}
 
 // A real value as the table shows it: rounded to hundredths.
 json hundredths_of(double v) {
@@ -79,90 +48,24 @@ json properties(const LinkRow& r) {
   return p;
 }
 
-// PROJ's messages are not shown (the reason is reported here, once); one
-// that tells of memory running out (its database's "out of memory") is
-// remembered.
-void note_memory(void* ran_out, int, const char* message) {
-  if (message != nullptr && std::strstr(message, "out of memory") != nullptr)
-    *static_cast<bool*>(ran_out) = true;
-}
-
 }  // namespace
 
 GridToLonLat::~GridToLonLat() {
-  if (to_wgs84_ != nullptr) proj_destroy(to_wgs84_);
-  if (ctx_ != nullptr) proj_context_destroy(ctx_);
+  if (transform_ != nullptr) proj_->close_lon_lat(transform_);
 }
 
 bool GridToLonLat::open(const std::string& crs, std::string& why) {
-  // PROJ says only that it failed: a failure after the system refused
-  // memory, or after PROJ said it ran out, is that.
-  errno = 0;
-  const bool opened = set_up(crs, why);
-  if (!opened && (errno == ENOMEM || out_of_memory_)) {
-    out_of_memory_ = true;
-    why = "not enough memory for PROJ to set up '" + crs + "'";
-  }
-  return opened;
-}
-
-bool GridToLonLat::set_up(const std::string& crs, std::string& why) {
-  ctx_ = proj_context_create();
-  if (ctx_ == nullptr) {
-    why = "PROJ cannot start";
+  proj_ = proj_functions(why);
+  if (proj_ == nullptr) {
+    why = "PROJ cannot be loaded: " + why;
     return false;
   }
-  proj_log_func(ctx_, &out_of_memory_, note_memory);
-  proj_log_level(ctx_, PJ_LOG_ERROR);
-  PJ* source = create_crs(ctx_, crs);
-  if (source == nullptr) {
-    why = "'" + crs + "' is not a CRS PROJ knows (" + proj_error(ctx_) + ")";
-    return false;
-  }
-  source = projected_part(ctx_, source);
-  if (source == nullptr) {
-    why =
-        "'" + crs + "' is not a projected CRS; the grid's kilometres are an easting and a northing";
-    return false;
-  }
-  // The grid gives metres; the CRS's axes may count in another unit.
-  if (PJ* cs = proj_crs_get_coordinate_system(ctx_, source); cs != nullptr) {
-    double factor = 1.0;
-    if (proj_cs_get_axis_info(ctx_, cs, 0, nullptr, nullptr, nullptr, &factor, nullptr, nullptr,
-                              nullptr) &&
-        factor > 0.0)
-      metres_per_unit_ = factor;
-    proj_destroy(cs);
-  }
-  PJ* wgs84 = proj_create(ctx_, "EPSG:4326");
-  PJ* op = wgs84 != nullptr ? proj_create_crs_to_crs_from_pj(ctx_, source, wgs84, nullptr, nullptr)
-                            : nullptr;
-  proj_destroy(source);
-  if (wgs84 != nullptr) proj_destroy(wgs84);
-  if (op == nullptr) {
-    why = "PROJ finds no way from '" + crs + "' to WGS 84 (" + proj_error(ctx_) + ")";
-    return false;
-  }
-  // Easting, northing in; longitude, latitude out, as RFC 7946 orders them.
-  to_wgs84_ = proj_normalize_for_visualization(ctx_, op);
-  proj_destroy(op);
-  if (to_wgs84_ == nullptr) {
-    why = "PROJ cannot order the axes of '" + crs + "'";
-    return false;
-  }
-  return true;
+  transform_ = proj_->open_lon_lat(crs, why, out_of_memory_);
+  return transform_ != nullptr;
 }
 
 bool GridToLonLat::lon_lat(double east_km, double north_km, double& lon, double& lat) const {
-  if (!std::isfinite(east_km) || !std::isfinite(north_km)) return false;
-  PJ_COORD c = proj_coord(east_km * 1000.0 / metres_per_unit_, north_km * 1000.0 / metres_per_unit_,
-                          0.0, 0.0);
-  proj_errno_reset(to_wgs84_);
-  c = proj_trans(to_wgs84_, PJ_FWD, c);
-  lon = c.xy.x;
-  lat = c.xy.y;
-  return proj_errno(to_wgs84_) == 0 && std::isfinite(lon) && std::isfinite(lat) &&
-         std::fabs(lat) <= 90.0 && std::fabs(lon) <= 540.0;
+  return proj_->lon_lat(transform_, east_km, north_km, lon, lat);
 }
 
 GeoJsonCounts write_links_geojson(outputs::OutputFile& out, std::span<const LinkRow> rows,

@@ -1,0 +1,16 @@
+// make_grid_crs through the PROJ module, loaded by the first --crs.
+#include "inventory/grid_crs.h"
+#include "inventory/library_modules.h"
+
+namespace inventory {
+
+bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why) {
+  const ProjFunctions* proj = proj_functions(why);
+  if (proj == nullptr) {
+    why = "PROJ cannot be loaded: " + why;
+    return false;
+  }
+  return proj->make_grid_crs(definition, crs, why);
+}
+
+}  // namespace inventory
