@@ -255,6 +255,10 @@ void check_inputs_again(const RunPlan& plan, const RunOptions& options, RunRecor
 int run_command(Args args) {
   RunOptions options;
   if (const auto status = read_run_options(args, options)) return *status;
+  if (!start_sha256()) {
+    std::fputs("inventory run: out of memory (the SHA-256 library cannot start)\n", stderr);
+    return 1;
+  }
 
   RunRecord record;
   record.started = utc_now();

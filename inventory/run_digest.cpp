@@ -1,6 +1,7 @@
 #include "inventory/run_digest.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -8,6 +9,16 @@
 #include <memory>
 
 namespace inventory {
+
+bool start_sha256() {
+  static const bool started = [] {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    return OPENSSL_init_crypto(0, nullptr) == 1 &&
+           EVP_Digest("", 0, digest, &length, EVP_sha256(), nullptr) == 1;
+  }();
+  return started;
+}
 
 bool hash_descriptor(int fd, RawDigest& out, const std::atomic<bool>* stop) {
   out = RawDigest{};

@@ -13,6 +13,12 @@ struct FileDigest {
   std::string sha256;  // 64 lower-case hex digits
 };
 
+// Starts the SHA-256 library, once, on the main thread: started on a
+// thread that hashes, short of memory, it crashes. Only the commands that
+// hash pay for its start (some 2 ms). False when it cannot start (out of
+// memory).
+bool start_sha256();
+
 // Reads the whole file; nothing when it cannot be opened or read (errno
 // says why).
 std::optional<FileDigest> digest_file(const std::string& path);
