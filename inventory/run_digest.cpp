@@ -14,7 +14,10 @@ bool start_sha256() {
   static const bool started = [] {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
-    return OPENSSL_init_crypto(0, nullptr) == 1 &&
+    // The digests are the default provider's SHA-256 whatever the system's
+    // OpenSSL configuration says, whose reading would cost more than the
+    // rest of the start.
+    return OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1 &&
            EVP_Digest("", 0, digest, &length, EVP_sha256(), nullptr) == 1;
   }();
   return started;
