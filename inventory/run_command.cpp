@@ -23,6 +23,7 @@
 #include "inventory/run_record.h"
 #include "inventory/run_signals.h"
 #include "inventory/run_steps.h"
+#include "inventory/run_versions.h"
 #include "outputs/process.h"
 
 namespace inventory {
@@ -44,14 +45,6 @@ int refuse(const std::vector<std::string>& problems) {
   std::fputs("  (nothing was run or changed; inventory run --help explains the run)\n", stderr);
   if (run_signal() != 0) end_by_signal(run_signal());
   return 2;
-}
-
-// The first line a program answers --version with, if it names itself.
-std::string program_version(const std::string& program, const std::string& name,
-                            const std::string& dir) {
-  const ChildEnd end = run_child(program, {"--version"}, "", dir);
-  const std::string line = end.out.substr(0, end.out.find('\n'));
-  return end.status == 0 && line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : "";
 }
 
 void show_step(const Step& s) {
@@ -286,10 +279,13 @@ int run_command(Args args) {
   if (!problems.empty()) return refuse(problems);
   // Hashed as they were opened, while netinv runs; joined before any end.
   DigestBatch input_digests(std::move(input_jobs));
-  for (const auto& [program, name] : {std::pair{plan.programs.netinv, "netinv"},
-                                      {plan.programs.vmtfile, "vmtfile"},
-                                      {plan.programs.emisinv, "emisinv"}})
-    record.versions.emplace_back(program, program_version(program, name, plan.dir));
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {plan.programs.netinv, "netinv"},
+      {plan.programs.vmtfile, "vmtfile"},
+      {plan.programs.emisinv, "emisinv"}};
+  const std::vector<std::string> versions = program_versions(programs, plan.dir);
+  for (std::size_t i = 0; i < programs.size(); ++i)
+    record.versions.emplace_back(programs[i].first, versions[i]);
 
   Made made;
   run_steps(plan, options, record, made);
