@@ -1,6 +1,8 @@
 // The command line of inventory: one program, one verb per job, the verb
 // picked by command_line (CLI11).
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,16 @@ constexpr const char* kHelp =
     "  inventory links [DIR] ...   every link record's fate as a table (and a map,\n"
     "                              GIS features)\n"
     "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
+    "  inventory report [DIR] ...  one HTML page of a finished run (and a baseline)\n"
     "  inventory COMMAND --help    the options of a command\n"
     "  inventory --help            this text\n"
     "  inventory --version         the version of the build\n"
     "\n"
-    "Exit status: 0 done; 1 failed; 2 a wrong command line or a run that cannot\n"
-    "start; a failed step of run passes on that program's status (13, 33).\n";
+    "Exit status, one table for every command: 0 done; 2 refused before any input\n"
+    "is read (a wrong command line, an input missing, not a regular file or not\n"
+    "to be opened, a CRS PROJ refuses, an output in the way); 1 failed while the\n"
+    "inputs were read or the outputs written; 13 and 33 emisinv's (missing\n"
+    "emission factors, bad data) from grid and from run's emisinv step.\n";
 
 struct Command {
   std::string_view name;
@@ -37,9 +43,15 @@ constexpr Command kCommands[] = {
     {"run", run_command},
     {"links", links_command},
     {"grid", grid_command},
+    {"report", report_command},
 };
 
-constexpr std::string_view kCommandNames[] = {"run", "links", "grid"};
+// The verbs as the parser knows them: the table's own names.
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, std::size(kCommands)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kCommands[i].name;
+  return names;
+}();
 
 }  // namespace
 
@@ -48,7 +60,7 @@ int usage(std::string_view command, std::string_view problem) {
   if (!command.empty()) where += " " + std::string(command);
   std::fprintf(stderr, "%s: %.*s (%s --help explains the options)\n", where.c_str(),
                static_cast<int>(problem.size()), problem.data(), where.c_str());
-  return 2;
+  return kRefused;
 }
 
 int run(int argc, char** argv) {

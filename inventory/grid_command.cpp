@@ -37,12 +37,12 @@ namespace fs = std::filesystem;
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "inventory grid: %s\n", why.c_str());
-  return 1;
+  return kFailed;
 }
 
 int refuse(const std::string& why) {
   std::fprintf(stderr, "inventory grid: %s\n", why.c_str());
-  return 2;
+  return kRefused;
 }
 
 // The inputs in the order emisinv opens them.
@@ -88,7 +88,9 @@ std::string travel_comment(bool all_states) {
            std::to_string(vmtrecord::kExcludedCounty) + ".";
   return "The travel emisinv counts: records of state " + std::to_string(vmtrecord::kCountedState) +
          " (" + state + ") without county " + std::to_string(vmtrecord::kExcludedCounty) + " (" +
-         county + "); summed over hours and cells the grid is the report's state total.";
+         county +
+         "); summed over hours and cells the grid gives the report's state totals, "
+         "to a relative 6e-8 (the values are single precision).";
 }
 
 // The inputs by name and by path in DIR, in the order emisinv opens them.
@@ -109,11 +111,11 @@ int check_inputs(const GridOptions& o, GridInputs& in) {
       return refuse(path + " is not a regular file (" + kind +
                     "): each input is read twice, for the grid and for its SHA-256");
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
+    if (!file) return refuse("cannot read " + path + ": " + std::strerror(errno));
     std::fclose(file);
     for (const std::string& out : {o.netcdf, o.csv, o.map})
       if (!out.empty() && outputs::identity_of(out) == outputs::identity_of(path))
-        return fail(out + " is an input; it would be overwritten");
+        return refuse(out + " is an input; it would be overwritten");
     in.paths.push_back(path);
   }
   return 0;
@@ -129,14 +131,14 @@ int check_outputs(const GridOptions& o) {
                 "or a device)");
 }
 
-// The CRS of --crs, if any; false after the command's line.
-bool load_crs(const GridOptions& o, std::unique_ptr<GridCrs>& crs) {
-  if (o.crs.empty()) return true;
+// The CRS of --crs, if any: 0, or the command's status after its line.
+int load_crs(const GridOptions& o, std::unique_ptr<GridCrs>& crs) {
+  if (o.crs.empty()) return kDone;
   crs = std::make_unique<GridCrs>();
   std::string why;
-  if (make_grid_crs(o.crs, *crs, why)) return true;
-  fail(why);
-  return false;
+  bool out_of_memory = false;
+  if (make_grid_crs(o.crs, *crs, why, &out_of_memory)) return kDone;
+  return out_of_memory ? fail(why) : refuse(why);
 }
 
 std::unique_ptr<GridSums, void (*)(void*)> zero_sums() {
@@ -209,20 +211,17 @@ int write_outputs(const GridOptions& o, const GridFile& file) {
 
 // The command once its inputs and outputs are known to be usable; emisinv's
 // phases run here, with their ends returned (program_ends.h).
-int make_grid(Args args, const GridOptions& o, const GridInputs& in) {
+int make_grid(Args args, const GridOptions& o, const GridInputs& in, const GridCrs* crs) {
   // The writer forks before any thread starts.
   const auto sums = zero_sums();
   GridDigests digests(in.paths);
-  std::unique_ptr<GridCrs> crs;
-  if (!load_crs(o, crs)) return 1;
   const auto run = std::make_unique<emisinv::RunState>();
   if (!sums) return fail("no memory for the sums");
   const GridPassResult pass = fill_grid(o.dir, o.vmt, o.all_states, *run, *sums);
   if (pass.status != 0) return pass_failed(pass.status);
   std::string sha256_lines, why;
   if (!digests.finish(in.names, sha256_lines, why)) return fail(why);
-  if (const int status = write_outputs(o, describe(args, o, *sums, crs.get(), sha256_lines));
-      status != 0)
+  if (const int status = write_outputs(o, describe(args, o, *sums, crs, sha256_lines)); status != 0)
     return status;
   std::printf("%s: %ld of %ld records on the grid\n", o.netcdf.c_str(), pass.added, pass.records);
   return 0;
@@ -232,11 +231,14 @@ int make_grid(Args args, const GridOptions& o, const GridInputs& in) {
 
 int grid_command(Args args) {
   GridOptions o;
-  if (const int parsed = parse_grid_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
+  if (const int parsed = parse_grid_options(args, o); parsed != 0)
+    return parsed < 0 ? kDone : parsed;
   GridInputs in;
   if (const int refused = check_inputs(o, in); refused != 0) return refused;
   if (const int refused = check_outputs(o); refused != 0) return refused;
-  return with_program_ends_returned([&] { return make_grid(args, o, in); });
+  std::unique_ptr<GridCrs> crs;
+  if (const int refused = load_crs(o, crs); refused != 0) return refused;
+  return with_program_ends_returned([&] { return make_grid(args, o, in, crs.get()); });
 }
 
 }  // namespace inventory

@@ -17,7 +17,8 @@ struct GridFile;
 // What the PROJ module does.
 struct ProjFunctions {
   // grid_crs.h's make_grid_crs.
-  bool (*make_grid_crs)(const std::string& definition, GridCrs& crs, std::string& why);
+  bool (*make_grid_crs)(const std::string& definition, GridCrs& crs, std::string& why,
+                        bool* out_of_memory);
   // The grid's kilometres in the projected CRS `crs` to WGS 84 longitude and
   // latitude: a transform, or null with the reason (and `out_of_memory` set
   // when PROJ ran out of memory).

@@ -45,6 +45,8 @@ json properties(const LinkRow& r) {
   p[name(col_records)] = r.records;
   p[name(col_daily_vmt)] = static_cast<double>(r.pvmt) / 100.0;
   p[name(col_daily_vehicle_hours)] = hundredths_of(r.vehicle_hours);
+  p[name(col_warning)] = either(r.records_outside_grid > 0, std::string(warning_token(r)));
+  p[name(col_records_outside_reported_grid)] = r.records_outside_grid;
   return p;
 }
 

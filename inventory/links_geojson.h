@@ -22,10 +22,11 @@ class GridToLonLat {
   GridToLonLat& operator=(const GridToLonLat&) = delete;
   ~GridToLonLat();
 
-  // `crs`: an EPSG code ("EPSG:26918") or a PROJ string. False, with the
-  // reason, when it is not a projected CRS PROJ can transform to WGS 84,
-  // when PROJ ran out of memory (then out_of_memory()) or cannot be loaded
-  // (then not_loaded()).
+  // `crs`: an EPSG code ("EPSG:26918"), WKT or a PROJ string. False, with
+  // the line that says why ("--crs 'EPSG:99999': PROJ knows no such CRS"),
+  // when it is not a projected CRS PROJ can transform to WGS 84, or when
+  // PROJ ran out of memory (then out_of_memory()).
+  // (Or when PROJ cannot be loaded: then not_loaded().)
   bool open(const std::string& crs, std::string& why);
   bool out_of_memory() const { return out_of_memory_; }
   bool not_loaded() const { return proj_ == nullptr; }

@@ -7,8 +7,9 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <new>
+
+#include "inventory/user_crs.h"
 
 namespace inventory {
 
@@ -18,45 +19,19 @@ struct LonLat {
   PJ_CONTEXT* ctx = nullptr;
   PJ* to_wgs84 = nullptr;
   double metres_per_unit = 1.0;  // of the CRS's axes
-  bool out_of_memory = false;
+  ProjLog log;                   // PROJ's messages; the context ends before it
 };
 
-std::string proj_error(PJ_CONTEXT* ctx) {
-  const char* text = proj_context_errno_string(ctx, proj_context_errno(ctx));
-  return text != nullptr ? text : "PROJ cannot use it";
-}
-
-// A CRS from the user's text; a PROJ string without +type=crs is taken as one.
-PJ* create_crs(PJ_CONTEXT* ctx, const std::string& text) {
-  PJ* crs = proj_create(ctx, text.c_str());
-  if (crs != nullptr && proj_is_crs(crs)) return crs;
-  if (crs != nullptr) proj_destroy(crs);
-  if (!text.empty() && text[0] == '+' && text.find("+type=crs") == std::string::npos)
-    return proj_create(ctx, (text + " +type=crs").c_str());
-  return nullptr;
-}
-
-// The projected CRS itself, or the horizontal part of a compound one.
+// The projected CRS itself, or the horizontal part of a compound one (a
+// new object); null for any other. `crs` stays the caller's.
 PJ* projected_part(PJ_CONTEXT* ctx, PJ* crs) {
   if (proj_get_type(crs) == PJ_TYPE_PROJECTED_CRS) return crs;
-  if (proj_get_type(crs) == PJ_TYPE_COMPOUND_CRS) {
-    PJ* horizontal = proj_crs_get_sub_crs(ctx, crs, 0);
-    proj_destroy(crs);
-    if (horizontal != nullptr && proj_get_type(horizontal) == PJ_TYPE_PROJECTED_CRS)
-      return horizontal;
-    if (horizontal != nullptr) proj_destroy(horizontal);
-    return nullptr;
-  }
-  proj_destroy(crs);
+  if (proj_get_type(crs) != PJ_TYPE_COMPOUND_CRS) return nullptr;
+  PJ* horizontal = proj_crs_get_sub_crs(ctx, crs, 0);
+  if (horizontal != nullptr && proj_get_type(horizontal) == PJ_TYPE_PROJECTED_CRS)
+    return horizontal;
+  if (horizontal != nullptr) proj_destroy(horizontal);
   return nullptr;
-}
-
-// PROJ's messages are not shown (the reason is reported here, once); one
-// that tells of memory running out (its database's "out of memory") is
-// remembered.
-void note_memory(void* ran_out, int, const char* message) {
-  if (message != nullptr && std::strstr(message, "out of memory") != nullptr)
-    *static_cast<bool*>(ran_out) = true;
 }
 
 bool set_up(LonLat& t, const std::string& crs, std::string& why) {
@@ -65,19 +40,16 @@ bool set_up(LonLat& t, const std::string& crs, std::string& why) {
     why = "PROJ cannot start";
     return false;
   }
-  proj_log_func(t.ctx, &t.out_of_memory, note_memory);
-  proj_log_level(t.ctx, PJ_LOG_ERROR);
-  PJ* source = create_crs(t.ctx, crs);
+  t.log.listen(t.ctx);
+  PJ* const made = create_user_crs(t.ctx, t.log, crs, why);
+  if (made == nullptr) return false;
+  PJ* source = projected_part(t.ctx, made);
   if (source == nullptr) {
-    why = "'" + crs + "' is not a CRS PROJ knows (" + proj_error(t.ctx) + ")";
+    why = crs_problem(crs, not_projected(made));
+    proj_destroy(made);
     return false;
   }
-  source = projected_part(t.ctx, source);
-  if (source == nullptr) {
-    why =
-        "'" + crs + "' is not a projected CRS; the grid's kilometres are an easting and a northing";
-    return false;
-  }
+  if (source != made) proj_destroy(made);
   // The grid gives metres; the CRS's axes may count in another unit.
   if (PJ* cs = proj_crs_get_coordinate_system(t.ctx, source); cs != nullptr) {
     double factor = 1.0;
@@ -93,14 +65,16 @@ bool set_up(LonLat& t, const std::string& crs, std::string& why) {
   proj_destroy(source);
   if (wgs84 != nullptr) proj_destroy(wgs84);
   if (op == nullptr) {
-    why = "PROJ finds no way from '" + crs + "' to WGS 84 (" + proj_error(t.ctx) + ")";
+    const std::string says = what_proj_says(t.ctx, t.log);
+    why = crs_problem(crs, "PROJ finds no way from it to WGS 84" +
+                               (says.empty() ? std::string() : " (" + says + ")"));
     return false;
   }
   // Easting, northing in; longitude, latitude out, as RFC 7946 orders them.
   t.to_wgs84 = proj_normalize_for_visualization(t.ctx, op);
   proj_destroy(op);
   if (t.to_wgs84 == nullptr) {
-    why = "PROJ cannot order the axes of '" + crs + "'";
+    why = crs_problem(crs, "PROJ cannot order its axes");
     return false;
   }
   return true;
@@ -120,15 +94,15 @@ void* open_lon_lat(const std::string& crs, std::string& why, bool& out_of_memory
   LonLat* t = new (std::nothrow) LonLat;
   if (t == nullptr) {
     out_of_memory = true;
-    why = "not enough memory for PROJ to set up '" + crs + "'";
+    why = crs_problem(crs, "not enough memory for PROJ to set it up");
     return nullptr;
   }
   // PROJ says only that it failed: a failure after the system refused
   // memory, or after PROJ said it ran out, is that.
   errno = 0;
   if (set_up(*t, crs, why)) return t;
-  out_of_memory = errno == ENOMEM || t->out_of_memory;
-  if (out_of_memory) why = "not enough memory for PROJ to set up '" + crs + "'";
+  out_of_memory = errno == ENOMEM || t->log.out_of_memory();
+  if (out_of_memory) why = crs_problem(crs, "not enough memory for PROJ to set it up");
   close_lon_lat(t);
   return nullptr;
 }

@@ -61,6 +61,9 @@ TEST(InventoryCli, EveryHelpTextAsWritten) {
       {{"grid", "--help"}, "grid.txt"},
       {{"grid", "-h"}, "grid.txt"},
       {{"grid", "--date", "not-a-day", "--help"}, "grid.txt"},
+      {{"report", "--help"}, "report.txt"},
+      {{"report", "-h"}, "report.txt"},
+      {{"report", "dir", "-o", "x.html", "--help", "extra"}, "report.txt"},
   };
   for (const Case& c : cases) {
     Scratch s;
