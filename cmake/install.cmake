@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix and what `cpack -G DEB`
-# packages: the programs in bin, the documents and the example region in
+# packages: the programs in bin, inventory's modules in lib/inventory, the
+# documents and the example region in
 # share/doc/inventory, laid out as in the source tree so that the
 # documents' links hold. Then the tests of what a user is handed.
 include(GNUInstallDirs)
@@ -11,6 +12,12 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 foreach(program netinv emisinv vmtfile inventory genregion)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+# inventory's modules (netCDF, PROJ), where it looks for them from bin.
+foreach(module inventory_proj_module inventory_netcdf_module)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/inventory)
   endif()
 endforeach()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -29,7 +36,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGE_CONTACT "inventory maintainers <inventory@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The runtime libraries the companion programs link, found by dpkg-shlibdeps.
+# The runtime libraries the companion programs and modules link, found by
+# dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -142,7 +142,10 @@ int load_crs(const GridOptions& o, std::unique_ptr<GridCrs>& crs) {
 }
 
 std::unique_ptr<GridSums, void (*)(void*)> zero_sums() {
-  // Zero pages from the system: only the cells with travel are touched.
+  // The netCDF writer's, started now so that it loads its library while
+  // the pass runs; else zero pages from the system. Only the cells with
+  // travel are touched.
+  if (GridSums* shared = start_grid_writer()) return {shared, [](void*) {}};
   return {static_cast<GridSums*>(std::calloc(1, sizeof(GridSums))), std::free};
 }
 
@@ -209,8 +212,9 @@ int write_outputs(const GridOptions& o, const GridFile& file) {
 // The command once its inputs and outputs are known to be usable; emisinv's
 // phases run here, with their ends returned (program_ends.h).
 int make_grid(Args args, const GridOptions& o, const GridInputs& in, const GridCrs* crs) {
-  GridDigests digests(in.paths);
+  // The writer forks before any thread starts.
   const auto sums = zero_sums();
+  GridDigests digests(in.paths);
   const auto run = std::make_unique<emisinv::RunState>();
   if (!sums) return fail("no memory for the sums");
   const GridPassResult pass = fill_grid(o.dir, o.vmt, o.all_states, *run, *sums);

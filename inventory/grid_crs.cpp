@@ -133,8 +133,8 @@ bool make_in_context(PJ_CONTEXT* ctx, const ProjLog& log, const std::string& def
 
 }  // namespace
 
-bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why,
-                   bool* out_of_memory) {
+bool make_grid_crs_with_proj(const std::string& definition, GridCrs& out, std::string& why,
+                             bool* out_of_memory) {
   // PROJ says only that it failed: a failure after the system refused
   // memory, or after PROJ said it ran out, is that.
   errno = 0;

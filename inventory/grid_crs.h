@@ -27,7 +27,12 @@ struct GridCrs {
 // PROJ string or WKT; a projected CRS). False, with the line that says why
 // ("--crs 'EPSG:99999': PROJ knows no such CRS"), when PROJ cannot make it
 // or it is not projected, or PROJ ran out of memory (then *out_of_memory).
+// (Or when PROJ cannot be loaded; then *out_of_memory too, as the command
+// fails the same way.)
 bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why,
                    bool* out_of_memory = nullptr);
+// Its work, in the PROJ module (library_modules.h).
+bool make_grid_crs_with_proj(const std::string& definition, GridCrs& crs, std::string& why,
+                             bool* out_of_memory);
 
 }  // namespace inventory

@@ -7,6 +7,8 @@ namespace inventory {
 
 GridDigests::GridDigests(const std::vector<std::string>& paths)
     : paths_(paths), digests_(paths.size()), hashed_(paths.size(), 0) {
+  started_ = start_sha256();
+  if (!started_) return;
   try {
     thread_ = std::thread([this] { hash_all(); });
   } catch (const std::system_error&) {
@@ -29,6 +31,10 @@ void GridDigests::hash_all() {
 
 bool GridDigests::finish(const std::vector<std::string>& names, std::string& lines,
                          std::string& why) {
+  if (!started_) {
+    why = "out of memory (the SHA-256 library cannot start)";
+    return false;
+  }
   if (thread_.joinable())
     thread_.join();
   else

@@ -33,6 +33,7 @@ class GridDigests {
   std::vector<std::string> paths_;
   std::vector<RawDigest> digests_;
   std::vector<char> hashed_;  // per file: 1 when its digest is whole
+  bool started_ = false;      // the SHA-256 library
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -1,6 +1,5 @@
 #include "inventory/grid_netcdf.h"
 
-#include <malloc.h>
 #include <netcdf.h>
 
 #include <cerrno>
@@ -9,7 +8,6 @@
 #include <string_view>
 
 #include "inventory/grid_cells.h"
-#include "inventory/grid_writer_process.h"
 
 namespace inventory {
 namespace {
@@ -257,8 +255,9 @@ void write_data(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
   }
 }
 
-// The whole file at `path`.
-bool write_file(const std::string& path, const GridFile& f, std::string& why) {
+}  // namespace
+
+bool write_grid_file(const std::string& path, const GridFile& f, std::string& why) {
   Writer w(why);
   int ncid = -1;
   if (!w.check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &ncid),
@@ -276,26 +275,6 @@ bool write_file(const std::string& path, const GridFile& f, std::string& why) {
   // A failed file is left to the end of the child: nc_abort after a write
   // the system refused crashes in the library.
   return w.ok();
-}
-
-}  // namespace
-
-bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why) {
-  // HDF5 cannot take back a file that the system refused to write: closing
-  // it then (nc_abort), or the library's own handler at the exit, crashes
-  // inside the library. So netCDF writes in a process of its own that ends
-  // without either; this process never holds any of the library's state.
-  return write_in_child(
-      [&path, &file](std::string& reason) {
-        // deflate takes some 256 KB from zlib for every chunk written: kept
-        // in the heap they are reused, where a fresh mapping each time costs
-        // its page faults (about an eighth of the command's time at the
-        // table's limits). The writer's process alone is tuned so.
-        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        return write_file(path, file, reason);
-      },
-      why);
 }
 
 }  // namespace inventory

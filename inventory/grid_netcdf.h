@@ -24,6 +24,18 @@ struct GridFile {
 // a child process. False, with the reason (the system's where it gave one,
 // and netCDF's), when the file could not be written; this process then
 // holds nothing of netCDF's, and `path` may hold part of a file.
+// (The writer process and the netCDF module it loads: grid_writer_process.cpp.)
 bool write_grid_netcdf(const std::string& path, const GridFile& file, std::string& why);
+
+// Starts the writer's process ahead, so that it loads netCDF while the
+// command works, and gives the sums it is to write: zero, in memory it
+// shares (they stay until the program ends). write_grid_netcdf of a file
+// of these sums hands the writer its file. Null when no writer can be
+// started ahead (or one was); write_grid_netcdf then starts its own.
+GridSums* start_grid_writer();
+
+// The same in the process that calls it: the netCDF module's work
+// (library_modules.h).
+bool write_grid_file(const std::string& path, const GridFile& file, std::string& why);
 
 }  // namespace inventory

@@ -100,7 +100,8 @@ int links_command(Args args) {
   GridToLonLat transform;
   if (!o.geojson.empty()) {
     std::string why;
-    if (!transform.open(*o.crs, why)) return transform.out_of_memory() ? fail(why) : refuse(why);
+    if (!transform.open(*o.crs, why))
+      return transform.out_of_memory() || transform.not_loaded() ? fail(why) : refuse(why);
   }
 
   // The outputs are named from where the command started; the inputs are

@@ -1,31 +1,17 @@
 #include "inventory/links_geojson.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "inventory/library_modules.h"
 #include "inventory/links_table.h"
-#include "inventory/user_crs.h"
 
 namespace inventory {
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// The projected CRS itself, or the horizontal part of a compound one (a
-// new object); null for any other. `crs` stays the caller's.
-PJ* projected_part(PJ_CONTEXT* ctx, PJ* crs) {
-  if (proj_get_type(crs) == PJ_TYPE_PROJECTED_CRS) return crs;
-  if (proj_get_type(crs) != PJ_TYPE_COMPOUND_CRS) return nullptr;
-  PJ* horizontal = proj_crs_get_sub_crs(ctx, crs, 0);
-  if (horizontal != nullptr && proj_get_type(horizontal) == PJ_TYPE_PROJECTED_CRS)
-    return horizontal;
-  if (horizontal != nullptr) proj_destroy(horizontal);
-  return nullptr;
-}
 
 // A real value as the table shows it: rounded to hundredths.
 json hundredths_of(double v) {
@@ -67,78 +53,21 @@ json properties(const LinkRow& r) {
 }  // namespace
 
 GridToLonLat::~GridToLonLat() {
-  if (to_wgs84_ != nullptr) proj_destroy(to_wgs84_);
-  if (ctx_ != nullptr) proj_context_destroy(ctx_);
+  if (transform_ != nullptr) proj_->close_lon_lat(transform_);
 }
 
 bool GridToLonLat::open(const std::string& crs, std::string& why) {
-  // PROJ says only that it failed: a failure after the system refused
-  // memory, or after PROJ said it ran out, is that.
-  errno = 0;
-  const bool opened = set_up(crs, why);
-  if (!opened && (errno == ENOMEM || log_.out_of_memory())) {
-    out_of_memory_ = true;
-    why = crs_problem(crs, "not enough memory for PROJ to set it up");
-  }
-  return opened;
-}
-
-bool GridToLonLat::set_up(const std::string& crs, std::string& why) {
-  ctx_ = proj_context_create();
-  if (ctx_ == nullptr) {
-    why = "PROJ cannot start";
+  proj_ = proj_functions(why);
+  if (proj_ == nullptr) {
+    why = "PROJ cannot be loaded: " + why;
     return false;
   }
-  log_.listen(ctx_);
-  PJ* const made = create_user_crs(ctx_, log_, crs, why);
-  if (made == nullptr) return false;
-  PJ* source = projected_part(ctx_, made);
-  if (source == nullptr) {
-    why = crs_problem(crs, not_projected(made));
-    proj_destroy(made);
-    return false;
-  }
-  if (source != made) proj_destroy(made);
-  // The grid gives metres; the CRS's axes may count in another unit.
-  if (PJ* cs = proj_crs_get_coordinate_system(ctx_, source); cs != nullptr) {
-    double factor = 1.0;
-    if (proj_cs_get_axis_info(ctx_, cs, 0, nullptr, nullptr, nullptr, &factor, nullptr, nullptr,
-                              nullptr) &&
-        factor > 0.0)
-      metres_per_unit_ = factor;
-    proj_destroy(cs);
-  }
-  PJ* wgs84 = proj_create(ctx_, "EPSG:4326");
-  PJ* op = wgs84 != nullptr ? proj_create_crs_to_crs_from_pj(ctx_, source, wgs84, nullptr, nullptr)
-                            : nullptr;
-  proj_destroy(source);
-  if (wgs84 != nullptr) proj_destroy(wgs84);
-  if (op == nullptr) {
-    const std::string says = what_proj_says(ctx_, log_);
-    why = crs_problem(crs, "PROJ finds no way from it to WGS 84" +
-                               (says.empty() ? std::string() : " (" + says + ")"));
-    return false;
-  }
-  // Easting, northing in; longitude, latitude out, as RFC 7946 orders them.
-  to_wgs84_ = proj_normalize_for_visualization(ctx_, op);
-  proj_destroy(op);
-  if (to_wgs84_ == nullptr) {
-    why = crs_problem(crs, "PROJ cannot order its axes");
-    return false;
-  }
-  return true;
+  transform_ = proj_->open_lon_lat(crs, why, out_of_memory_);
+  return transform_ != nullptr;
 }
 
 bool GridToLonLat::lon_lat(double east_km, double north_km, double& lon, double& lat) const {
-  if (!std::isfinite(east_km) || !std::isfinite(north_km)) return false;
-  PJ_COORD c = proj_coord(east_km * 1000.0 / metres_per_unit_, north_km * 1000.0 / metres_per_unit_,
-                          0.0, 0.0);
-  proj_errno_reset(to_wgs84_);
-  c = proj_trans(to_wgs84_, PJ_FWD, c);
-  lon = c.xy.x;
-  lat = c.xy.y;
-  return proj_errno(to_wgs84_) == 0 && std::isfinite(lon) && std::isfinite(lat) &&
-         std::fabs(lat) <= 90.0 && std::fabs(lon) <= 540.0;
+  return proj_->lon_lat(transform_, east_km, north_km, lon, lat);
 }
 
 GeoJsonCounts write_links_geojson(outputs::OutputFile& out, std::span<const LinkRow> rows,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "inventory/offnet_placement.h"
 #include "inventory/report_options.h"
 #include "inventory/run_child.h"
+#include "inventory/run_digests.h"
 #include "inventory/run_files.h"
 #include "inventory/run_lock.h"
 #include "inventory/run_options.h"
@@ -25,6 +27,7 @@
 #include "inventory/run_record.h"
 #include "inventory/run_signals.h"
 #include "inventory/run_steps.h"
+#include "inventory/run_versions.h"
 #include "outputs/process.h"
 
 namespace inventory {
@@ -46,14 +49,6 @@ int refuse(const std::vector<std::string>& problems) {
   std::fputs("  (nothing was run or changed; inventory run --help explains the run)\n", stderr);
   if (run_signal() != 0) end_by_signal(run_signal());
   return 2;
-}
-
-// The first line a program answers --version with, if it names itself.
-std::string program_version(const std::string& program, const std::string& name,
-                            const std::string& dir) {
-  const ChildEnd end = run_child(program, {"--version"}, "", dir);
-  const std::string line = end.out.substr(0, end.out.find('\n'));
-  return end.status == 0 && line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : "";
 }
 
 void show_step(const Step& s) {
@@ -80,6 +75,9 @@ std::string signal_words(int signal) {
 struct Made {
   MadeOutput vmt, listing, report;
   std::string vmt_change;  // how the VMT file changed after netinv made it
+  // netinv's outputs hashed while the check and emisinv run (the VMT file
+  // from the page cache, as they read it).
+  std::unique_ptr<DigestBatch> netinv_digests;
 };
 
 // netinv's off-network arithmetic on the run's inputs, in this process on a
@@ -150,6 +148,12 @@ void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record
     if (name == "netinv") {
       note_made(plan.dir, made.vmt);
       note_made(plan.dir, made.listing);
+      if (run_signal() == 0) {
+        std::vector<DigestJob> jobs;
+        jobs.emplace_back(in_dir(plan, options.vmt));
+        jobs.emplace_back(in_dir(plan, kListing));
+        made.netinv_digests = std::make_unique<DigestBatch>(std::move(jobs));
+      }
       if (step.ok && run_signal() == 0) offnet.start(plan.dir, options.cards);
     } else if (name == "emisinv") {
       note_made(plan.dir, made.report);
@@ -188,20 +192,27 @@ void judge_strictly(const RunOptions& options, RunRecord& record) {
   }
 }
 
-RunFile listed(const RunPlan& plan, const std::string& name, bool complete,
+// The digest of an output: netinv's as hashed beside the later steps when
+// the file is still the one hashed.
+std::optional<FileDigest> output_digest(const RunPlan& plan, Made& made, const std::string& name) {
+  const std::string path = in_dir(plan, name);
+  return made.netinv_digests ? made.netinv_digests->digest_of_path(path) : digest_file(path);
+}
+
+RunFile listed(const RunPlan& plan, Made& made, const std::string& name, bool complete,
                const std::string& note = "") {
-  return {name, digest_file(in_dir(plan, name)), note, complete};
+  return {name, output_digest(plan, made, name), note, complete};
 }
 
 // An output the run made, removed: after a failed netinv (the VMT file), or
 // all of them when the run is interrupted.
-RunFile drop(const RunPlan& plan, const MadeOutput& out, const std::string& why) {
+RunFile drop(const RunPlan& plan, Made& made, const MadeOutput& out, const std::string& why) {
   RunFile f{out.name, std::nullopt, "", false};
   // A removed file's digest is of use only when the run was not interrupted.
-  if (run_signal() == 0) f.digest = digest_file(in_dir(plan, out.name));
+  if (run_signal() == 0) f.digest = output_digest(plan, made, out.name);
   const std::string error = remove_made(plan.dir, out);
   f.note = error.empty() ? why + "; removed" : why + "; could not be removed: " + error;
-  if (!error.empty() && !f.digest) f.digest = digest_file(in_dir(plan, out.name));
+  if (!error.empty() && !f.digest) f.digest = output_digest(plan, made, out.name);
   std::fprintf(stderr, "  %s was %s: %s\n", out.name.c_str(), why.c_str(),
                error.empty() ? "removed" : ("it could not be removed: " + error).c_str());
   return f;
@@ -212,8 +223,7 @@ bool exists(const RunPlan& plan, const std::string& name) {
 }
 
 // The outputs for the record, each with whether it is whole.
-void list_outputs(const RunPlan& plan, const RunOptions& options, RunRecord& record,
-                  const Made& made) {
+void list_outputs(const RunPlan& plan, const RunOptions& options, RunRecord& record, Made& made) {
   const auto step_of = [&](const std::string& name) -> const Step* {
     for (const Step& s : record.steps)
       if (s.name == name) return &s;
@@ -228,44 +238,50 @@ void list_outputs(const RunPlan& plan, const RunOptions& options, RunRecord& rec
   if (record.signal != 0) {
     for (const MadeOutput* out : {&made.vmt, &made.listing, &made.report})
       if (out->made_by_run())
-        record.outputs.push_back(drop(plan, *out, "made by the interrupted run"));
+        record.outputs.push_back(drop(plan, made, *out, "made by the interrupted run"));
       else if (!out->name.empty() && exists(plan, out->name))
-        record.outputs.push_back(listed(plan, out->name, false, not_ours));
+        record.outputs.push_back(listed(plan, made, out->name, false, not_ours));
     return;
   }
 
   if (!made.vmt.made_by_run()) {
     if (exists(plan, options.vmt))
-      record.outputs.push_back(listed(plan, options.vmt, false, not_ours));
+      record.outputs.push_back(listed(plan, made, options.vmt, false, not_ours));
   } else if (!netinv->ok) {
-    record.outputs.push_back(drop(plan, made.vmt, "made by netinv, which failed"));
+    record.outputs.push_back(drop(plan, made, made.vmt, "made by netinv, which failed"));
   } else if (!made.vmt_change.empty()) {
-    record.outputs.push_back(listed(plan, options.vmt, false,
+    record.outputs.push_back(listed(plan, made, options.vmt, false,
                                     "changed after netinv made it (" + made.vmt_change + ")" +
                                         (emisinv ? "" : "; emisinv did not read it")));
   } else if (check != nullptr && !check->ok) {
     record.outputs.push_back(
-        listed(plan, options.vmt, false, "failed the check; emisinv did not read it"));
+        listed(plan, made, options.vmt, false, "failed the check; emisinv did not read it"));
   } else {
-    record.outputs.push_back(listed(plan, options.vmt, true));
+    record.outputs.push_back(listed(plan, made, options.vmt, true));
   }
   if (exists(plan, kListing))
-    record.outputs.push_back(made.listing.made_by_run() ? listed(plan, kListing, netinv->ok)
-                                                        : listed(plan, kListing, false, not_ours));
+    record.outputs.push_back(made.listing.made_by_run()
+                                 ? listed(plan, made, kListing, netinv->ok)
+                                 : listed(plan, made, kListing, false, not_ours));
   if (emisinv != nullptr && exists(plan, options.report)) {
     // emisinv's own stops (13, 33) end a whole report with their lines; a
     // signal or a failed write leaves it cut.
     const bool whole = emisinv->ok || emisinv->end.status == 13 || emisinv->end.status == 33;
     record.outputs.push_back(made.report.made_by_run()
-                                 ? listed(plan, options.report, whole)
-                                 : listed(plan, options.report, false, not_ours));
+                                 ? listed(plan, made, options.report, whole)
+                                 : listed(plan, made, options.report, false, not_ours));
   }
 }
 
-// The inputs looked at again: a run on an input that changed is no result.
+// The inputs' digests, made while the steps ran, and the inputs looked at
+// again: a run on an input that changed, or that could not be read, is no
+// result.
 void check_inputs_again(const RunPlan& plan, const RunOptions& options, RunRecord& record,
-                        const Made& made) {
-  const bool same = check_inputs(plan.dir, record.inputs);
+                        const Made& made, DigestBatch& input_digests) {
+  const std::vector<std::string> unread = note_input_digests(input_digests.finish(), record.inputs);
+  for (const std::string& problem : unread)
+    std::fprintf(stderr, "inventory run: %s\n", problem.c_str());
+  const bool same = check_inputs(plan.dir, record.inputs) && unread.empty();
   for (const TakenInput& in : record.inputs)
     if (!in.change.empty())
       std::fprintf(stderr, "inventory run: %s changed during the run (%s)\n", in.name.c_str(),
@@ -286,6 +302,10 @@ void check_inputs_again(const RunPlan& plan, const RunOptions& options, RunRecor
 int run_command(Args args) {
   RunOptions options;
   if (const auto status = read_run_options(args, options)) return *status;
+  if (!start_sha256()) {
+    std::fputs("inventory run: out of memory (the SHA-256 library cannot start)\n", stderr);
+    return 1;
+  }
 
   RunRecord record;
   record.started = utc_now();
@@ -303,17 +323,23 @@ int run_command(Args args) {
   std::vector<std::string> problems = plan_run(options, plan);
   if (!problems.empty()) return refuse(problems);
   record.dir = plan.dir;
-  problems = take_inputs(plan.dir, plan.inputs, record.inputs);
+  std::vector<DigestJob> input_jobs;
+  problems = take_inputs(plan.dir, plan.inputs, record.inputs, input_jobs);
   if (!problems.empty()) return refuse(problems);
   if (options.replace)
     problems = remove_outputs(plan);
   else if (plan.interrupted_record)
     problems = remove_outputs(plan, {kRunRecord});
   if (!problems.empty()) return refuse(problems);
-  for (const auto& [program, name] : {std::pair{plan.programs.netinv, "netinv"},
-                                      {plan.programs.vmtfile, "vmtfile"},
-                                      {plan.programs.emisinv, "emisinv"}})
-    record.versions.emplace_back(program, program_version(program, name, plan.dir));
+  // Hashed as they were opened, while netinv runs; joined before any end.
+  DigestBatch input_digests(std::move(input_jobs));
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {plan.programs.netinv, "netinv"},
+      {plan.programs.vmtfile, "vmtfile"},
+      {plan.programs.emisinv, "emisinv"}};
+  const std::vector<std::string> versions = program_versions(programs, plan.dir);
+  for (std::size_t i = 0; i < programs.size(); ++i)
+    record.versions.emplace_back(programs[i].first, versions[i]);
 
   Made made;
   OffnetBeside offnet;
@@ -321,6 +347,8 @@ int run_command(Args args) {
   record.offnet = offnet.finish();
   record.signal = run_signal();
   if (record.signal != 0) {
+    // The outputs go: their digests are of no use.
+    if (made.netinv_digests) made.netinv_digests->stop();
     // A hung-up terminal or a closed pipe must not end the run before its
     // outputs are removed and its record is written.
     ::signal(SIGPIPE, SIG_IGN);
@@ -330,7 +358,7 @@ int run_command(Args args) {
   }
   judge_strictly(options, record);
   list_outputs(plan, options, record, made);
-  check_inputs_again(plan, options, record, made);
+  check_inputs_again(plan, options, record, made, input_digests);
   if (options.html) record.outputs.push_back({kRunPage, std::nullopt, "written after run.json"});
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -1,21 +1,30 @@
 #include "inventory/run_digest.h"
 
+#include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
 namespace inventory {
 
-bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop) {
+bool start_sha256() {
+  static const bool started = [] {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    // The digests are the default provider's SHA-256 whatever the system's
+    // OpenSSL configuration says, whose reading would cost more than the
+    // rest of the start.
+    return OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1 &&
+           EVP_Digest("", 0, digest, &length, EVP_sha256(), nullptr) == 1;
+  }();
+  return started;
+}
+
+bool hash_descriptor(int fd, RawDigest& out, const std::atomic<bool>* stop) {
   out = RawDigest{};
-  errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (!file) {
-    out.error = errno != 0 ? errno : ENOMEM;
-    return false;
-  }
   const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(),
                                                                    EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
@@ -25,17 +34,18 @@ bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop) 
   unsigned char buffer[1 << 16];
   for (;;) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    if (got > 0 && EVP_DigestUpdate(context.get(), buffer, got) != 1) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      out.error = errno;
+      return false;
+    }
+    if (got == 0) break;
+    if (EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(got)) != 1) {
       out.error = ENOMEM;
       return false;
     }
-    out.size += got;
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) {
-    out.error = errno != 0 ? errno : EIO;
-    return false;
+    out.size += static_cast<std::uint64_t>(got);
   }
   unsigned length = 0;
   if (EVP_DigestFinal_ex(context.get(), out.sha256, &length) != 1 || length != sizeof out.sha256) {
@@ -43,6 +53,18 @@ bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop) 
     return false;
   }
   return true;
+}
+
+bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop) {
+  out = RawDigest{};
+  const int fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    out.error = errno;
+    return false;
+  }
+  const bool hashed = hash_descriptor(fd, out, stop);
+  ::close(fd);
+  return hashed;
 }
 
 std::string hex_of(const RawDigest& digest) {
@@ -55,13 +77,15 @@ std::string hex_of(const RawDigest& digest) {
   return text;
 }
 
+FileDigest digest_of(const RawDigest& digest) { return FileDigest{digest.size, hex_of(digest)}; }
+
 std::optional<FileDigest> digest_file(const std::string& path) {
   RawDigest raw;
   if (!hash_file(path.c_str(), raw)) {
     errno = raw.error;
     return std::nullopt;
   }
-  return FileDigest{raw.size, hex_of(raw)};
+  return digest_of(raw);
 }
 
 }  // namespace inventory

@@ -13,6 +13,12 @@ struct FileDigest {
   std::string sha256;  // 64 lower-case hex digits
 };
 
+// Starts the SHA-256 library, once, on the main thread: started on a
+// thread that hashes, short of memory, it crashes. Only the commands that
+// hash pay for its start (some 2 ms). False when it cannot start (out of
+// memory).
+bool start_sha256();
+
 // Reads the whole file; nothing when it cannot be opened or read (errno
 // says why).
 std::optional<FileDigest> digest_file(const std::string& path);
@@ -29,8 +35,12 @@ struct RawDigest {
 // False, with `out.error` set, when the file cannot be opened or read, or
 // (error 0) when `stop` was set before the end.
 bool hash_file(const char* path, RawDigest& out, const std::atomic<bool>* stop = nullptr);
+// The same for the file open on `fd`, read from its start whatever its
+// offset (so it can be hashed again); `fd` stays open.
+bool hash_descriptor(int fd, RawDigest& out, const std::atomic<bool>* stop = nullptr);
 
 // 64 lower-case hex digits.
 std::string hex_of(const RawDigest& digest);
+FileDigest digest_of(const RawDigest& digest);
 
 }  // namespace inventory

@@ -3,6 +3,7 @@
 // checked again at the end.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -23,6 +24,7 @@ struct FileState {
   timespec modified{};
 };
 
+FileState state_from_stat(const struct stat& st);
 // The state of the entry `path` names (a link is not followed).
 FileState entry_state(const std::string& path);
 // The state of the file `path` leads to (a link is followed).
@@ -35,15 +37,24 @@ struct TakenInput {
   std::string name;
   FileState state;
   std::optional<FileDigest> digest;
+  bool written_while_hashed = false;     // its digest is of no one content
   std::string change;                    // how it changed; empty when it did not
   std::optional<FileDigest> digest_end;  // its bytes at the end, when it changed
 };
 
+struct DigestJob;
+
 // Opens each input without waiting (a pipe or device is refused, never
-// read), and digests what that descriptor holds. A problem line for each
-// that is not a regular file or cannot be read.
+// read); `jobs` gets the descriptor of each regular one, to be hashed
+// while the run goes on. A problem line for each that is not a regular
+// file or cannot be opened.
 std::vector<std::string> take_inputs(const std::string& dir, const std::vector<std::string>& names,
-                                     std::vector<TakenInput>& inputs);
+                                     std::vector<TakenInput>& inputs, std::vector<DigestJob>& jobs);
+
+// The inputs' digests from their jobs (in the order take_inputs gave
+// them); a problem line for each that could not be read.
+std::vector<std::string> note_input_digests(const std::vector<DigestJob>& jobs,
+                                            std::vector<TakenInput>& inputs);
 
 // Looks at each input again; those that changed get `change` and
 // `digest_end`. True when none changed.

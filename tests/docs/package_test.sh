@@ -18,8 +18,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 root=$scratch/root
 dpkg -x "$deb" "$root"
-# Every library a packaged program links is a package the .deb depends on.
-for program in "$root"/usr/bin/*; do
+# Every library a packaged program or module links is a package the .deb
+# depends on.
+modules=("$root"/usr/lib/*/inventory/*.so "$root"/usr/lib/inventory/*.so)
+for program in "$root"/usr/bin/* "${modules[@]}"; do
+  [ -e "$program" ] || continue
   for soname in $(readelf -d "$program" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p'); do
     path=$(ldd "$program" | awk -v so="$soname" '$1 == so { print $3 }')
     owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -1 | cut -d: -f1) ||

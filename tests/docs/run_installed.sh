@@ -22,4 +22,21 @@ grep -q '"result": "done"' "$work/run/run.json" || { cat "$work/run/run.json"; e
 grep -q "\"program\": \"$bin/netinv\"" "$work/run/run.json" ||
   { echo "inventory run did not take the netinv beside it:"; grep '"program"' "$work/run/run.json"; exit 1; }
 cmp REPORT.PRT "$work/run/REPORT.PRT"
+# inventory run and links without --geojson load neither netCDF (nor HDF5)
+# nor PROJ: the loader names every library it opens.
+mkdir "$work/lean"
+cp "$region"/* "$work/lean"/
+LD_DEBUG=files "$bin/inventory" run "$work/lean" >lean.out 2>lean.err || { cat lean.out lean.err; exit 1; }
+LD_DEBUG=files "$bin/inventory" links "$work/lean" -o lean.csv 2>>lean.err || { cat lean.err; exit 1; }
+if grep -E 'file=[^ ]*(libnetcdf|libhdf5|libproj|inventory-)' lean.err; then
+  echo "inventory run or links loaded what it does not use"; exit 1
+fi
+# The commands that load inventory's modules (netCDF in grid's writer, PROJ
+# for --crs and --geojson) find them where they were installed.
+"$bin/inventory" grid . --vmt region.vmt -o grid.nc --crs EPSG:26918 >grid.out ||
+  { cat grid.out; exit 1; }
+[ "$(head -c 4 grid.nc | od -An -c | tr -d ' ')" = '211HDF' ] || { echo "grid.nc is no netCDF-4 file"; exit 1; }
+"$bin/inventory" links . -o links.csv --geojson links.geojson --crs EPSG:26918 2>links.err ||
+  { cat links.err; exit 1; }
+grep -q '"coordinates":\[\[-7' links.geojson || { echo "links.geojson has no coordinates"; exit 1; }
 echo "ran $bin on $region"
