@@ -21,6 +21,8 @@ constexpr const char* kHelp =
     "  inventory links [DIR] ...   every link record's fate as a table (and a map,\n"
     "                              GIS features)\n"
     "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
+    "  inventory region ...        the region's tables as a file REGION (--print,\n"
+    "                              --check)\n"
     "  inventory COMMAND --help    the options of a command\n"
     "  inventory --help            this text\n"
     "  inventory --version         the version of the build\n"
@@ -37,9 +39,10 @@ constexpr Command kCommands[] = {
     {"run", run_command},
     {"links", links_command},
     {"grid", grid_command},
+    {"region", region_command},
 };
 
-constexpr std::string_view kCommandNames[] = {"run", "links", "grid"};
+constexpr std::string_view kCommandNames[] = {"run", "links", "grid", "region"};
 
 }  // namespace
 

@@ -10,9 +10,10 @@ namespace inventory {
 
 using Args = std::span<const std::string_view>;
 
-int run_command(Args args);    // inventory run: the chain as a batch job
-int links_command(Args args);  // inventory links: every link's fate
-int grid_command(Args args);   // inventory grid: gridded hourly emissions
+int run_command(Args args);     // inventory run: the chain as a batch job
+int links_command(Args args);   // inventory links: every link's fate
+int grid_command(Args args);    // inventory grid: gridded hourly emissions
+int region_command(Args args);  // inventory region: the region file
 
 // The command line: picks the command and runs it.
 int run(int argc, char** argv);
