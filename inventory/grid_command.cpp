@@ -28,6 +28,7 @@
 #include "inventory/special_files.h"
 #include "outputs/output_file.h"
 #include "project_version.h"
+#include "region/region.h"
 #include "vmtrecord/record_rules.h"
 
 namespace inventory {
@@ -48,7 +49,8 @@ int refuse(const std::string& why) {
 // The inputs in the order emisinv opens them.
 std::vector<std::string> input_names(const GridOptions& o) {
   std::vector<std::string> names{o.vmt, std::string(emisinv::kSeasonalFile)};
-  for (int a = 1; a <= emisinv::kAreas; ++a) names.emplace_back(emisinv::kAreaFile[a]);
+  const region::Region& r = region::builtin();
+  for (int a = 1; a <= r.areas; ++a) names.emplace_back(r.area_file[a].view());
   return names;
 }
 
@@ -78,8 +80,9 @@ std::string label(std::string_view padded) {
 }
 
 std::string travel_comment(bool all_states) {
-  const std::string state = label(emisinv::kStateLabel[vmtrecord::kCountedState]);
-  const std::string county = label(emisinv::kCountyLabel[vmtrecord::kExcludedCounty]);
+  const region::Region& r = region::builtin();
+  const std::string state = label(region::view(r.state_label[r.counted_state]));
+  const std::string county = label(region::view(r.county_label[r.excluded_county]));
   if (all_states)
     return "All travel of the domain (--all-states): every good record of every state and "
            "county, with its county's seasonal factor and its area's emission factors. More "

@@ -100,8 +100,8 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
   recio::TextHandle factor_file[emisinv::kAreas + 1];
   emisinv::FactorFiles factor_files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
-    factor_file[a] =
-        recio::open_text(in_dir(dir, emisinv::kAreaFile[a]), recio::OpenMode::existing);
+    factor_file[a] = recio::open_text(in_dir(dir, region::builtin().area_file[a].view()),
+                                      recio::OpenMode::existing);
     factor_files[a] = &*factor_file[a];
   }
 

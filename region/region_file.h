@@ -55,6 +55,7 @@ std::string summary(std::string_view file, const Region& r);
 
 // Reads and parses the file at `path`: a file that cannot be read, is no
 // regular file or is too large is one problem of line 0.
-Parsed read_region_file(const std::string& path);
+// With `text`, the file's bytes are kept there.
+Parsed read_region_file(const std::string& path, std::string* text = nullptr);
 
 }  // namespace region

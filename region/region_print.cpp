@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "region/region_file.h"
 
@@ -98,7 +99,7 @@ std::string summary(std::string_view file, const Region& r) {
          " emission-factor areas, " + std::to_string(r.zones) + " factor zones";
 }
 
-Parsed read_region_file(const std::string& path) {
+Parsed read_region_file(const std::string& path, std::string* kept) {
   Parsed bad;
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
@@ -119,7 +120,9 @@ Parsed read_region_file(const std::string& path) {
                                    : "cannot be read"});
     return bad;
   }
-  return parse(text);
+  Parsed parsed = parse(text);
+  if (kept) *kept = std::move(text);
+  return parsed;
 }
 
 }  // namespace region
