@@ -54,8 +54,8 @@ int functional_class(int facility) { return facility <= 2 ? 1 : facility <= 4 ? 
 
 // Splits the link over the grid; the reason (with its listing line) when
 // it cannot be split.
-LinkReason split_link(const Network& network, const Link& l, const region::Region& r,
-                      Segments& segments, recio::TextChannel& listing) {
+LinkReason split_link(const Network& network, const Link& l, GridOrigin origin, Segments& segments,
+                      recio::TextChannel& listing) {
   if (!has_node_card(network, l.anode) || !has_node_card(network, l.bnode)) {
     segments.nseg = 0;
     recio::write(listing, kNodeWithoutCard, l.anode, l.bnode);
@@ -63,7 +63,7 @@ LinkReason split_link(const Network& network, const Link& l, const region::Regio
   }
   const GridalStatus status =
       gridal(east_km(network, l.anode), north_km(network, l.anode), east_km(network, l.bnode),
-             north_km(network, l.bnode), segments, {r.east_offset(), r.north_offset()});
+             north_km(network, l.bnode), segments, origin);
   if (status == GridalStatus::too_many_lines) {
     recio::write(listing, kTooManyGridLines, l.anode, l.bnode);
     return LinkReason::too_many_grid_lines;
@@ -135,19 +135,22 @@ LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors
                              LinkObserver* observer) {
   LinkPassCounts counts{network.link_count, 0};
   Segments segments;
+  // The region's, once for the pass.
+  const int zones = factors.region.zones;
+  const GridOrigin origin{factors.region.east_offset(), factors.region.north_offset()};
   for (int n = 0; n < network.link_count; ++n) {
     const Link& l = network.links[n];
     // The nodes of a link a few ahead, which lie anywhere in the node tables.
     if (n + kNodesAhead < network.link_count)
       prefetch_nodes(network, network.links[n + kNodesAhead]);
-    LinkReason reason = screening_fault(l, factors.region.zones);
+    LinkReason reason = screening_fault(l, zones);
     if (reason != LinkReason::none) {
       ++counts.bypassed;
       segments.nseg = 0;
       if (observer) report_fate(*observer, network, factors, n, reason, nullptr, segments, {});
       continue;
     }
-    reason = split_link(network, l, factors.region, segments, listing);
+    reason = split_link(network, l, origin, segments, listing);
     const LinkValues v = derive_values(l, factors);
     if (reason != LinkReason::none) {
       ++counts.bypassed;
