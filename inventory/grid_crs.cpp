@@ -71,7 +71,8 @@ void add_cf_mapping(PJ_CONTEXT* ctx, const PJ* crs, GridCrs& out) {
 
 }  // namespace
 
-bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why) {
+bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why, float east_offset,
+                   float north_offset) {
   std::unique_ptr<PJ_CONTEXT, CtxFree> owner(proj_context_create());
   PJ_CONTEXT* ctx = owner.get();
   proj_log_level(ctx, PJ_LOG_NONE);
@@ -120,8 +121,8 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
   }
   for (int n = 1; n <= kGridY; ++n) {
     for (int e = 1; e <= kGridX; ++e) {
-      const double x_km = (east_edge(e) + east_edge(e + 1)) / 2.0;
-      const double y_km = (north_edge(n) + north_edge(n + 1)) / 2.0;
+      const double x_km = (east_edge(e, east_offset) + east_edge(e + 1, east_offset)) / 2.0;
+      const double y_km = (north_edge(n, north_offset) + north_edge(n + 1, north_offset)) / 2.0;
       const PJ_COORD lonlat = proj_trans(to_lonlat.get(), PJ_FWD, proj_coord(x_km, y_km, 0, 0));
       if (!std::isfinite(lonlat.lp.lam) || !std::isfinite(lonlat.lp.phi)) {
         why = "PROJ cannot place the grid in the CRS '" + definition + "'";

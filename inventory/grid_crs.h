@@ -26,6 +26,9 @@ struct GridCrs {
 // The grid's coordinates are kilometres in `definition` (an EPSG code, a
 // PROJ string or WKT; a projected CRS). False, with the reason, when PROJ
 // cannot make it or it is not projected.
-bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why);
+// The cells are those of the cell rule with the offsets given (the
+// region's; the built-in region's by default).
+bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why,
+                   float east_offset = 77.0f, float north_offset = 858.0f);
 
 }  // namespace inventory

@@ -30,6 +30,7 @@ inline constexpr int kRecordStates = 9;
 inline constexpr int kLabelWidth = 8;  // the reports' label columns
 inline constexpr int kMaxFileName = 50;
 inline constexpr int kCellKm = 5;
+inline constexpr int kMaxCrs = 255;  // an EPSG code or a PROJ string on one line
 
 using Label = std::array<char, kLabelWidth>;
 
@@ -59,6 +60,11 @@ struct Region {
   int excluded_county = 0;
   // Where cell 1,1 begins, km east and north: a multiple of 5 km each.
   int grid_west_km = 0, grid_south_km = 0;
+  // The projected CRS whose km the grid's coordinates are; empty: none named.
+  std::array<char, kMaxCrs> crs_text{};
+  int crs_length = 0;
+
+  std::string_view crs() const { return {crs_text.data(), static_cast<std::size_t>(crs_length)}; }
 
   bool counted(int county, int state) const {
     return state == counted_state && county != excluded_county;

@@ -6,6 +6,7 @@
 //   grid 390 4295            km east and north where cell 1,1 begins
 //   counted-state 2          the state whose travel the emissions count
 //   excluded-county 10       a county left out of it (0 or absent: none)
+//   crs EPSG:26918           the grid's projected CRS (optional; a PROJ string too)
 //   states                   code "label"
 //   counties                 code state area "label" [off-network speed, area type]
 //   areas                    code file "page label" "title-page label"
@@ -57,5 +58,10 @@ std::string summary(std::string_view file, const Region& r);
 // regular file or is too large is one problem of line 0.
 // With `text`, the file's bytes are kept there.
 Parsed read_region_file(const std::string& path, std::string* text = nullptr);
+
+// The region of the programs run in `dir`: its REGION when there is one
+// (`present`; the problems as read_region_file has them), else the
+// built-in region without problems.
+Parsed region_in_dir(const std::string& dir, bool& present);
 
 }  // namespace region

@@ -165,11 +165,23 @@ class Reader {
       if (setting_once(excluded_line_, word) &&
           ints(1, 1, v, "'excluded-county' takes one county code (0: none)"))
         r_.excluded_county = v[0];
+    } else if (word == "crs") {
+      if (!setting_once(crs_line_, word)) return;
+      if (tokens_.size() < 2) return fail("'crs' takes the CRS: an EPSG code or a PROJ string");
+      std::string crs;
+      for (std::size_t i = 1; i < tokens_.size(); ++i) {
+        if (tokens_[i].quoted) return fail("the CRS is written without double quotes");
+        crs += (i > 1 ? " " : "") + std::string(tokens_[i].text);
+      }
+      if (crs.size() > static_cast<std::size_t>(kMaxCrs))
+        return fail("the CRS is longer than " + std::to_string(kMaxCrs) + " characters");
+      std::copy(crs.begin(), crs.end(), r_.crs_text.begin());
+      r_.crs_length = static_cast<int>(crs.size());
     } else if (word == "end") {
       fail("'end' without a table to close");
     } else {
       fail("unknown line " + quoted(tokens_[0].text) +
-           " (grid, counted-state, excluded-county, states, counties, areas, zones)");
+           " (grid, counted-state, excluded-county, crs, states, counties, areas, zones)");
     }
   }
 
@@ -375,7 +387,7 @@ class Reader {
   int count_[kTables] = {};
   int county_line_[kMaxCounties + 1] = {};
   std::vector<ZoneRow> zone_rows_;
-  int grid_line_ = 0, counted_line_ = 0, excluded_line_ = 0;
+  int grid_line_ = 0, counted_line_ = 0, excluded_line_ = 0, crs_line_ = 0;
 };
 
 }  // namespace

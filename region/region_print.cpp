@@ -45,6 +45,12 @@ std::string print(const Region& r) {
   put("counted-state " + std::to_string(r.counted_state));
   put("excluded-county " + std::to_string(r.excluded_county));
   put("");
+  put("# The grid's projected CRS (km east and north), for inventory grid and links.");
+  if (r.crs_length > 0)
+    put("crs " + std::string(r.crs()));
+  else
+    put("# crs EPSG:26918");
+  put("");
   put("states");
   put("# code  label");
   for (int s = 1; s <= r.states; ++s)
@@ -123,6 +129,14 @@ Parsed read_region_file(const std::string& path, std::string* kept) {
   Parsed parsed = parse(text);
   if (kept) *kept = std::move(text);
   return parsed;
+}
+
+Parsed region_in_dir(const std::string& dir, bool& present) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::path(dir) / std::string(kRegionFile);
+  present = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  if (!present) return {builtin(), {}};
+  return read_region_file(file.string());
 }
 
 }  // namespace region

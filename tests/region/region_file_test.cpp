@@ -92,6 +92,12 @@ TEST(RegionFile, ShortLabelsAlignRightCommentsAndBlankLinesAreSkipped) {
   EXPECT_EQ(p.region.east_offset(), -1.0f);
   EXPECT_EQ(p.region.north_offset(), -2.0f);
   EXPECT_FALSE(p.region.has_offnet[2]);
+  EXPECT_EQ(p.region.crs(), "");
+  const region::Parsed with_crs =
+      region::parse(region::print(p.region) + "crs +proj=utm  +zone=18 # the grid's\n");
+  ASSERT_TRUE(with_crs.problems.empty()) << lines_of(with_crs).front();
+  EXPECT_EQ(with_crs.region.crs(), "+proj=utm +zone=18");
+  EXPECT_EQ(region::parse(region::print(with_crs.region)).region.crs(), "+proj=utm +zone=18");
 }
 
 struct Broken {
@@ -147,7 +153,8 @@ TEST(RegionFile, EachBrokenFileGetsItsLine) {
       {"excluded-county 10", "excluded-county 15", "excluded-county",
        "the excluded county 15 is not in the counties table"},
       {"excluded-county 10", "exclude-county 10", "excluded-county",
-       "unknown line 'exclude-county' (grid, counted-state, excluded-county, states, counties, "
+       "unknown line 'exclude-county' (grid, counted-state, excluded-county, crs, states, "
+       "counties, "
        "areas, zones)"},
       {"counted-state 2", "counted-state 2\ncounted-state 2", "excluded-county",
        "a second 'counted-state' line (the first is line 9)"},
