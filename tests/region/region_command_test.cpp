@@ -2,6 +2,8 @@
 // broken file is every problem on standard error and status 1.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "child.h"
 #include "region/region_file.h"
 #include "scratch.h"
@@ -38,6 +40,22 @@ TEST(RegionCommand, ABrokenFileIsStatusOneWithItsLines) {
   const auto missing = run_child(INVENTORY_BIN, {"region", "--check", s.path("NONE")}, "");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, s.path("NONE") + ": is not a regular file that can be read\n");
+}
+
+// The region of the walk-through in docs/inputs.md is a good file.
+TEST(RegionCommand, TheDocumentsRegionIsGood) {
+  const std::string doc = test_support::slurp(INPUTS_DOC);
+  const std::size_t step = doc.find("2. Edit the tables.");
+  ASSERT_NE(step, std::string::npos);
+  const std::size_t begin = doc.find("```text\n", step) + 8, end = doc.find("```", begin);
+  std::istringstream block(doc.substr(begin, end - begin));
+  std::string text;
+  for (std::string line; std::getline(block, line);)
+    text += (line.size() > 3 ? line.substr(3) : "") + "\n";
+  const region::Parsed parsed = region::parse(text);
+  EXPECT_TRUE(parsed.problems.empty()) << region::problem_line("REGION", parsed.problems.front());
+  EXPECT_EQ(region::summary("REGION", parsed.region),
+            "REGION: 3 counties, 2 states, 2 emission-factor areas, 24 factor zones");
 }
 
 TEST(RegionCommand, MisuseIsStatusTwo) {
