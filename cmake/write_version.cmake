@@ -1,5 +1,5 @@
-# Writes the project version header: the git description of the source tree
-# when it is a checkout, else the project's release number. Rewritten only
+# Writes the project version header: the project's release number, followed
+# in a checkout by the git description of the source tree ("1.1.0+e6824ce"). Rewritten only
 # when the text changes, so a build after no commit rebuilds nothing.
 execute_process(
   COMMAND git -C "${SRC}" describe --always --dirty --tags
@@ -8,6 +8,8 @@ execute_process(
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(failed OR described STREQUAL "")
   set(described "${FALLBACK}")
+else()
+  set(described "${FALLBACK}+${described}")
 endif()
 set(text "// Made by the build: the version every program prints for --version.\n#pragma once\n\n#define PROJECT_VERSION \"${described}\"\n")
 if(EXISTS "${OUT}")

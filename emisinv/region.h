@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-#include "region/region.h"
+#include "region/builtin_region.h"
 #include "vmtrecord/record_rules.h"
 
 namespace emisinv {
@@ -27,6 +27,12 @@ inline constexpr int kGridNorth = vmtrecord::kGridNorth;
 
 // The label of the total rows of the county and state tables.
 inline constexpr std::string_view kTotalLabel = "   TOTAL";
+
+// The built-in region's labels (the total rows' last) and area files, for
+// what labels the built-in region's rows without a run's region.
+inline constexpr const auto& kCountyLabel = region::kBuiltinCountyLabels;
+inline constexpr const auto& kStateLabel = region::kBuiltinStateLabels;
+inline constexpr const auto& kAreaFile = region::kBuiltinAreaFiles;
 
 inline constexpr std::string_view kSeasonalFile = "seasonal";
 

@@ -1,6 +1,8 @@
 // The command line of inventory: one program, one verb per job, the verb
 // picked by command_line (CLI11).
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ constexpr const char* kHelp =
     "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
     "  inventory region ...        the region's tables as a file REGION (--print,\n"
     "                              --check)\n"
+    "  inventory report [DIR] ...  one HTML page of a finished run (and a baseline)\n"
     "  inventory COMMAND --help    the options of a command\n"
     "  inventory --help            this text\n"
     "  inventory --version         the version of the build\n"
@@ -36,13 +39,16 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"run", run_command},
-    {"links", links_command},
-    {"grid", grid_command},
-    {"region", region_command},
+    {"run", run_command},       {"links", links_command},   {"grid", grid_command},
+    {"region", region_command}, {"report", report_command},
 };
 
-constexpr std::string_view kCommandNames[] = {"run", "links", "grid", "region"};
+// The verbs as the parser knows them: the table's own names.
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, std::size(kCommands)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kCommands[i].name;
+  return names;
+}();
 
 }  // namespace
 

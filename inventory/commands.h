@@ -14,6 +14,8 @@ int run_command(Args args);     // inventory run: the chain as a batch job
 int links_command(Args args);   // inventory links: every link's fate
 int grid_command(Args args);    // inventory grid: gridded hourly emissions
 int region_command(Args args);  // inventory region: the region file
+// inventory report: a finished run as one HTML page
+int report_command(Args args);
 
 // The command line: picks the command and runs it.
 int run(int argc, char** argv);

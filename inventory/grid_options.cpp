@@ -93,10 +93,14 @@ int read_grid_words(Args args, GridOptions& o, std::string& map_of) {
   options.help();
   options.flag("--by-class", [&o] { o.by_class = true; });
   options.flag("--all-states", [&o] { o.all_states = true; });
-  for (auto [name, field] :
+  for (const auto& name_field :
        {std::pair{"--vmt", &o.vmt}, std::pair{"-o", &o.netcdf}, std::pair{"--csv", &o.csv},
         std::pair{"--crs", &o.crs}, std::pair{"--date", &o.date}, std::pair{"--map", &o.map},
         std::pair{"--map-of", &map_of}}) {
+    // A copy of the pointer for the lambdas (clang captures no structured
+    // binding).
+    const auto [name, field_of] = name_field;
+    std::string* const field = field_of;
     const std::string missing = std::string(name) + " needs a value";
     options.value(name, missing, [field, missing](const std::string& v) {
       if (v.empty()) throw command_line::Misuse{missing};

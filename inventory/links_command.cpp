@@ -136,7 +136,7 @@ int collect_and_write(const Options& o, const GridToLonLat& transform) {
   auto summary = std::make_unique<Planned>();
   std::string why;
   const LinkTotals totals = total_links(links->rows);
-  std::string summary_lines = summary_text(totals, o.cards);
+  std::string summary_lines = summary_text(totals, o.cards) + offnet_summary_lines(links->offnet);
   char line[160];
 
   if (!o.map.empty()) {

@@ -48,9 +48,13 @@ int read_links_words(Args args, LinksOptions& o, bool& done) {
        [](const std::string& word) { return "one directory only ('" + word + "')"; }});
   options.help();
   std::string crs;
-  for (auto [name, field] : {std::pair{"--cards", &o.cards}, std::pair{"-o", &o.csv},
-                             std::pair{"--map", &o.map}, std::pair{"--geojson", &o.geojson},
-                             std::pair{"--summary", &o.summary}, std::pair{"--crs", &crs}}) {
+  for (const auto& name_field : {std::pair{"--cards", &o.cards}, std::pair{"-o", &o.csv},
+                                 std::pair{"--map", &o.map}, std::pair{"--geojson", &o.geojson},
+                                 std::pair{"--summary", &o.summary}, std::pair{"--crs", &crs}}) {
+    // A copy of the pointer for the lambdas (clang captures no structured
+    // binding).
+    const auto [name, field_of] = name_field;
+    std::string* const field = field_of;
     const std::string missing = std::string(name) + " needs a value";
     options.value(name, missing, [field, missing, &o, &crs](const std::string& v) {
       if (v.empty()) throw command_line::Misuse{missing};

@@ -8,11 +8,13 @@
 #include <new>
 #include <type_traits>
 
+#include "inventory/offnet_placement.h"
 #include "netinv/cell_tables.h"
 #include "netinv/factor_tables.h"
 #include "netinv/link_observer.h"
 #include "netinv/link_pass.h"
 #include "netinv/network.h"
+#include "netinv/offnet_pass.h"
 #include "netinv/run_state.h"
 #include "recio/files.h"
 #include "recio/text_channel.h"
@@ -20,17 +22,6 @@
 namespace inventory {
 
 namespace {
-
-// The listing nobody reads.
-class DiscardedListing final : public recio::TextChannel {
- public:
-  recio::Status next_record(std::string_view& record) override {
-    record = {};
-    return recio::Status::end_of_file;
-  }
-  void put_record(std::string_view) override {}
-  std::string_view name() const override { return "INVENT.PRT (discarded)"; }
-};
 
 RowStatus status_of(netinv::LinkStatus s) {
   switch (s) {
@@ -47,8 +38,11 @@ RowStatus status_of(netinv::LinkStatus s) {
 // Turns what the network input and the link pass report into rows.
 class RowCollector final : public netinv::LinkObserver {
  public:
-  RowCollector(LinkCollection& out, const netinv::Network& network)
-      : out_(out), network_(network) {}
+  RowCollector(LinkCollection& out, const netinv::Network& network,
+               const netinv::FactorTables& factors)
+      : out_(out), network_(network), need_(network, factors) {}
+
+  netinv::OffnetTotals offnet;  // what the off-network pass placed
 
   void on_link_record(const netinv::LinkRead& read) override {
     const netinv::Link& l = *read.as_read;
@@ -73,10 +67,13 @@ class RowCollector final : public netinv::LinkObserver {
 
   // The link's records added up by hour, in place of one call per record.
   netinv::HourTotals* hour_totals() override { return &hours_; }
-  // The records and the cells' VMT go nowhere.
-  bool keeps_vmt() override { return false; }
+  // The records go nowhere; the cells' VMT is kept only where the
+  // off-network figures need it.
+  bool keeps_vmt() override { return need_.needed(); }
+  netinv::OffnetTotals* offnet_totals() override { return &offnet; }
 
   void on_link_fate(const netinv::LinkFate& fate) override {
+    need_.on_fate(fate.index);
     LinkRow& row = out_.rows[static_cast<std::size_t>(row_of_[fate.index])];
     if (fate.status != netinv::LinkStatus::bypassed) take_hours(row, fate);
     const netinv::Link& stored = network_.links[fate.index];
@@ -121,9 +118,9 @@ class RowCollector final : public netinv::LinkObserver {
       if (s.pct[k] > 0.0f && netinv::inside_cell_tables(s.grx[k], s.gry[k]))
         out_.travel.cell[s.grx[k]][s.gry[k]] = true;
   }
-
   LinkCollection& out_;
   const netinv::Network& network_;
+  OffnetVmtNeed need_;
   int row_of_[netinv::kMaxLinks];  // row of each stored link, set as it is stored
   netinv::HourTotals hours_;
 };
@@ -185,7 +182,7 @@ void collect_links(std::string_view cards, netinv::RunState& state, LinkCollecti
   const recio::TextHandle hourpct = recio::open_text("MHOURPCT.FAC", recio::OpenMode::existing);
   const recio::TextHandle zfact = recio::open_text("ZFACT", recio::OpenMode::existing);
   netinv::load_factor_tables({*vehfact, *offnet, *hourpct, *zfact}, listing, run->factors);
-  auto collector = std::make_unique<RowCollector>(out, run->network);
+  auto collector = std::make_unique<RowCollector>(out, run->network, run->factors);
   out.rows.clear();
   out.rows.reserve(netinv::kMaxLinks + netinv::kMaxLinks / 8);
   const recio::TextHandle card_file = recio::open_text(cards, recio::OpenMode::existing);
@@ -194,6 +191,8 @@ void collect_links(std::string_view cards, netinv::RunState& state, LinkCollecti
   const recio::RecordHandle vmt = recio::open_records("/dev/null", recio::OpenMode::existing);
   run->counts =
       netinv::run_link_pass(run->network, run->factors, run->cells, listing, *vmt, collector.get());
+  netinv::run_offnet_pass(run->cells, run->factors, *vmt, collector.get());
+  out.offnet = offnet_warnings(run->factors, collector->offnet);
 }
 
 }  // namespace inventory

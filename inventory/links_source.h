@@ -1,6 +1,6 @@
 // The rows of inventory links, from netinv's own code: its factor tables,
-// network input and link pass, run on the files of the working directory,
-// watched through the pass's observer. The listing goes to a channel that
+// network input, link pass and off-network pass, run on the files of the
+// working directory, watched through the passes' observer. The listing goes to a channel that
 // discards it and the VMT records to a record file nobody keeps.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "inventory/links_map.h"
 #include "inventory/links_row.h"
+#include "inventory/offnet_placement.h"
 #include "netinv/run_state.h"
 
 namespace inventory {
@@ -38,6 +39,7 @@ struct RowAllocator {
 struct LinkCollection {
   std::vector<LinkRow, RowAllocator<LinkRow>> rows;  // one per link record, in file order
   TravelCells travel;
+  std::vector<OffnetWarning> offnet;  // off-network travel not placed, by county
 };
 
 // netinv's state for one run, as the phases expect it (what make_unique

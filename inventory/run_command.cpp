@@ -10,8 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "inventory/commands.h"
+#include "inventory/offnet_placement.h"
+#include "inventory/report_options.h"
 #include "inventory/run_child.h"
 #include "inventory/run_files.h"
 #include "inventory/run_lock.h"
@@ -78,6 +82,38 @@ struct Made {
   std::string vmt_change;  // how the VMT file changed after netinv made it
 };
 
+// netinv's off-network arithmetic on the run's inputs, in this process on a
+// thread beside the check and emisinv, which run as children meanwhile. The
+// run's signals stay with the main flow.
+class OffnetBeside {
+ public:
+  void start(const std::string& dir, const std::string& cards) {
+    const sigset_t before = block_run_signals();
+    try {
+      thread_ = std::thread([this, dir, cards] { check_ = check_offnet_placement(dir, cards); });
+    } catch (const std::system_error&) {
+      // No thread to be had (a process limit): the check waits for it.
+    }
+    restore_run_signals(before);
+    started_ = true;
+    if (!thread_.joinable()) check_ = check_offnet_placement(dir, cards);
+  }
+  // The check once it is done; nothing when it was never started.
+  std::optional<OffnetCheck> finish() {
+    if (thread_.joinable()) thread_.join();
+    if (!started_) return std::nullopt;
+    return check_;
+  }
+  ~OffnetBeside() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  bool started_ = false;
+  OffnetCheck check_;
+};
+
 using StepRun = Step (*)(const RunPlan&, const RunOptions&);
 struct StepKind {
   const char* name;
@@ -88,7 +124,8 @@ constexpr StepKind kSteps[] = {
 
 // Runs the steps until one fails or a signal comes; the step that failed,
 // or was running or about to start when the signal came, is failed_step.
-void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record, Made& made) {
+void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record, Made& made,
+               OffnetBeside& offnet) {
   for (const StepKind& kind : kSteps) {
     const std::string name = kind.name;
     if (run_signal() != 0) {
@@ -113,6 +150,7 @@ void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record
     if (name == "netinv") {
       note_made(plan.dir, made.vmt);
       note_made(plan.dir, made.listing);
+      if (step.ok && run_signal() == 0) offnet.start(plan.dir, options.cards);
     } else if (name == "emisinv") {
       note_made(plan.dir, made.report);
       made.vmt_change = change_between(made.vmt.made, entry_state(in_dir(plan, options.vmt)));
@@ -130,6 +168,22 @@ void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record
     record.failed_step = step.name;
     record.exit_status = step.exit_status;
     show_failure(step);
+    return;
+  }
+}
+
+// With --strict, a run whose steps all succeeded fails at the first step
+// that listed a problem line.
+void judge_strictly(const RunOptions& options, RunRecord& record) {
+  if (!options.strict || record.signal != 0 || !record.failed_step.empty()) return;
+  for (const Step& s : record.steps) {
+    const std::size_t n = problem_line_total(s.problems);
+    if (n == 0) continue;
+    record.failed_step = s.name;
+    record.exit_status = 1;
+    std::fprintf(stderr, "inventory run: failed at %s (--strict): %zu problem line%s in %s\n",
+                 s.name.c_str(), n, n == 1 ? "" : "s",
+                 s.name == "netinv" ? kListing : options.report.c_str());
     return;
   }
 }
@@ -262,7 +316,9 @@ int run_command(Args args) {
     record.versions.emplace_back(program, program_version(program, name, plan.dir));
 
   Made made;
-  run_steps(plan, options, record, made);
+  OffnetBeside offnet;
+  run_steps(plan, options, record, made, offnet);
+  record.offnet = offnet.finish();
   record.signal = run_signal();
   if (record.signal != 0) {
     // A hung-up terminal or a closed pipe must not end the run before its
@@ -272,8 +328,10 @@ int run_command(Args args) {
     std::fprintf(stderr, "inventory run: interrupted by %s at %s\n",
                  signal_words(record.signal).c_str(), record.failed_step.c_str());
   }
+  judge_strictly(options, record);
   list_outputs(plan, options, record, made);
   check_inputs_again(plan, options, record, made);
+  if (options.html) record.outputs.push_back({kRunPage, std::nullopt, "written after run.json"});
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const std::string failure = write_record(plan.dir, record_json(record));
@@ -281,6 +339,9 @@ int run_command(Args args) {
     std::fprintf(stderr, "inventory run: the run record cannot be written: %s\n", failure.c_str());
     if (record.exit_status == 0) record.exit_status = 1;
   }
+  if (options.html && failure.empty() && write_report_page(plan.dir) != 0 &&
+      record.exit_status == 0)
+    record.exit_status = 1;
   std::string files;
   for (const RunFile& f : record.outputs)
     if (exists(plan, f.name)) files += " " + f.name;

@@ -16,6 +16,7 @@ constexpr const char* kRunHelp =
     "\n"
     "Usage:\n"
     "  inventory run [DIR] [--cards NAME] [--vmt NAME] [--report NAME] [--replace]\n"
+    "                [--strict] [--html]\n"
     "\n"
     "In DIR (default: the working directory) runs netinv, answering its questions\n"
     "with the control-card file and the VMT file; then vmtfile check on the VMT\n"
@@ -28,6 +29,10 @@ constexpr const char* kRunHelp =
     "  --report NAME   emisinv's printed output (default REPORT.PRT)\n"
     "  --replace       remove this run's outputs (the VMT file, INVENT.PRT, the\n"
     "                  report, run.json) before it starts; never an input\n"
+    "  --html          after run.json, the run's page report.html (inventory\n"
+    "                  report), also when a step failed\n"
+    "  --strict        fail the run (status 1) when INVENT.PRT or the report holds a\n"
+    "                  problem line (run.json counts them by kind in any case)\n"
     "  --help          this text\n"
     "\n"
     "Names are plain file names in DIR: at most 28 characters for the control\n"
@@ -64,11 +69,16 @@ std::optional<int> read_run_options(Args args, RunOptions& options) {
        [](const std::string&) { return std::string("only one DIR may be given"); }});
   o.help();
   o.flag("--replace", [&options] { options.replace = true; });
+  o.flag("--html", [&options] { options.html = true; });
+  o.flag("--strict", [&options] { options.strict = true; });
   // An empty name is taken here and refused where the run looks for it.
-  for (auto [name, field] : {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
-                             std::pair{"--report", &options.report}})
+  for (const auto& [name, field_of] :
+       {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
+        std::pair{"--report", &options.report}}) {
+    std::string* const field = field_of;  // clang captures no structured binding
     o.value(name, std::string(name) + " needs a file name",
             [field](const std::string& v) { *field = v; });
+  }
   std::vector<std::string> dir;
   o.words(dir, 1);
   try {

@@ -14,6 +14,8 @@ struct RunOptions {
   std::string vmt = "region.vmt";     // netinv's second answer, emisinv's first
   std::string report = "REPORT.PRT";  // emisinv's second answer
   bool replace = false;
+  bool html = false;    // --html: also the run's page, report.html
+  bool strict = false;  // a problem line in the listing or the report fails the run
 };
 
 // The run record's name in the run's directory.

@@ -52,6 +52,33 @@ nlohmann::ordered_json step_json(const Step& s, const std::string& version) {
   return j;
 }
 
+// Every step's problem lines by kind, in step order.
+nlohmann::ordered_json problems_json(const std::vector<Step>& steps) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::array();
+  for (const Step& s : steps)
+    for (const ProblemCount& p : s.problems)
+      j.push_back({{"step", s.name},
+                   {"kind", p.kind->token},
+                   {"count", p.count},
+                   {"first_lines", p.first_lines}});
+  return j;
+}
+
+nlohmann::ordered_json warnings_json(const OffnetCheck& check) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::array();
+  if (!check.failure.empty()) {
+    j.push_back({{"kind", "offnetwork_not_checked"}, {"reason", check.failure}});
+    return j;
+  }
+  for (const OffnetWarning& w : check.warnings) {
+    nlohmann::ordered_json one = {
+        {"kind", offnet_kind_token(w.kind)}, {"county", w.county}, {"daily_vmt", w.daily_vmt}};
+    if (w.kind == OffnetKind::partly_placed) one["placed_vmt"] = w.placed_vmt;
+    j.push_back(one);
+  }
+  return j;
+}
+
 }  // namespace
 
 std::string utc_now() {
@@ -73,7 +100,8 @@ nlohmann::ordered_json record_json(const RunRecord& r) {
   j["options"] = {{"cards", r.options.cards},
                   {"vmt", r.options.vmt},
                   {"report", r.options.report},
-                  {"replace", r.options.replace}};
+                  {"replace", r.options.replace},
+                  {"strict", r.options.strict}};
   j["inputs"] = nlohmann::ordered_json::array();
   for (const TakenInput& f : r.inputs) j["inputs"].push_back(input_json(f));
   j["steps"] = nlohmann::ordered_json::array();
@@ -85,6 +113,8 @@ nlohmann::ordered_json record_json(const RunRecord& r) {
   }
   j["outputs"] = nlohmann::ordered_json::array();
   for (const RunFile& f : r.outputs) j["outputs"].push_back(output_json(f));
+  j["problems"] = problems_json(r.steps);
+  if (r.offnet) j["warnings"] = warnings_json(*r.offnet);
   j["result"] = r.signal != 0 ? "interrupted" : r.failed_step.empty() ? "done" : "failed";
   j["failed_step"] =
       r.failed_step.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.failed_step);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "inventory/offnet_placement.h"
 #include "inventory/run_digest.h"
 #include "inventory/run_files.h"
 #include "inventory/run_steps.h"
@@ -31,8 +33,9 @@ struct RunRecord {
   std::vector<std::pair<std::string, std::string>> versions;  // program, its --version
   std::vector<Step> steps;
   std::vector<RunFile> outputs;
-  std::string failed_step;  // empty when every step succeeded
-  int signal = 0;           // the signal that interrupted the run, 0 when none did
+  std::optional<OffnetCheck> offnet;  // once netinv succeeded
+  std::string failed_step;            // empty when every step succeeded
+  int signal = 0;                     // the signal that interrupted the run, 0 when none did
   int exit_status = 0;
   double seconds = 0;
 };

@@ -32,20 +32,17 @@ std::string file_text(const std::string& path) {
   return s.str();
 }
 
-// The programs' own upper-case lines for the problems they foresee.
-bool is_problem_line(const std::string& line) {
-  const std::size_t at = line.find_first_not_of(' ');
-  if (at == std::string::npos) return false;
-  for (const char* start : {"BAD ", "MISSING ", "ERROR ", "EXECUTION TERMINATED"})
-    if (line.compare(at, std::strlen(start), start) == 0) return true;
-  return false;
+// The problem lines of a program's file, by kind; `all` gets each line.
+std::vector<ProblemCount> problems_of(const std::string& text, const ProblemKind* kinds,
+                                      std::size_t count, std::vector<std::string>& all) {
+  return count_problems(lines_of(text), kinds, count, &all);
 }
 
-std::vector<std::string> problem_lines(const std::string& text) {
-  std::vector<std::string> found;
-  for (const std::string& line : lines_of(text))
-    if (is_problem_line(line)) found.push_back(line);
-  return found;
+// ", 3 problem lines in INVENT.PRT" when there are any.
+std::string problem_words(const Step& step, const std::string& file) {
+  const std::size_t n = problem_line_total(step.problems);
+  if (n == 0) return "";
+  return ", " + std::to_string(n) + (n == 1 ? " problem line in " : " problem lines in ") + file;
 }
 
 void add_reasons(Step& step, const std::vector<std::string>& lines) {
@@ -117,7 +114,8 @@ Step run_netinv(const RunPlan& plan, const RunOptions& options) {
   Step step = start("netinv", plan.programs.netinv, {}, {options.cards, options.vmt}, plan);
   const bool exited_well = judge_end(step);
   const std::string listing = file_text(in_dir(plan, kListing));
-  const std::vector<std::string> problems = problem_lines(listing);
+  std::vector<std::string> problems;
+  step.problems = problems_of(listing, kListingProblems, kListingProblemCount, problems);
   step.figures["listing_problem_lines"] = problems.size();
 
   // The run summary: "1  INPUT FILE READ - RECORDS READ -     700  RECORDS BYPASSED =       8".
@@ -132,8 +130,7 @@ Step run_netinv(const RunPlan& plan, const RunOptions& options) {
     step.figures["records_read"] = std::stoll(m[1]);
     step.figures["records_bypassed"] = std::stoll(m[2]);
     step.figure = m[1].str() + " links read, " + m[2].str() + " bypassed";
-    if (!problems.empty())
-      step.figure += ", " + std::to_string(problems.size()) + " problem lines in " + kListing;
+    step.figure += problem_words(step, kListing);
   }
   if (exited_well && !summed) {
     // netinv ends every stop it makes itself with status 0: without the run
@@ -200,7 +197,11 @@ Step run_emisinv(const RunPlan& plan, const RunOptions& options) {
         stop != text.c_str() ? nlohmann::ordered_json(value) : nlohmann::ordered_json(text);
     step.figure = "TVMT " + text;
   }
-  if (!step.ok) add_reasons(step, problem_lines(file_text(in_dir(plan, options.report))));
+  std::vector<std::string> problems;
+  step.problems = problems_of(file_text(in_dir(plan, options.report)), kReportProblems,
+                              kReportProblemCount, problems);
+  if (!step.figure.empty()) step.figure += problem_words(step, options.report);
+  if (!step.ok) add_reasons(step, problems);
   return step;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory/problem_lines.h"
 #include "inventory/run_child.h"
 #include "inventory/run_options.h"
 #include "inventory/run_plan.h"
@@ -25,6 +26,9 @@ struct Step {
   std::size_t reasons_left_off = 0;  // lines beyond those shown
   nlohmann::ordered_json figures = nlohmann::ordered_json::object();
   std::string figure;  // the figures in a few words, for the console
+  // The problem lines of the file the program lists them in (netinv's
+  // listing, emisinv's report), by kind.
+  std::vector<ProblemCount> problems;
 };
 
 Step run_netinv(const RunPlan& plan, const RunOptions& options);

@@ -1,11 +1,14 @@
-// What a caller may watch of the network input and the link pass: each link
-// record as read and where it went, each VMT record a link writes, and each
-// stored link's fate. The program passes no observer; then each hook costs
-// one predictable branch per link or record.
+// What a caller may watch of the network input, the link pass and the
+// off-network pass: each link record as read and where it went, each VMT
+// record a link writes, each stored link's fate, and what the off-network
+// pass placed of each county's total. The program passes no observer; then
+// each hook costs one predictable branch per link, and the off-network pass
+// is built without one.
 #pragma once
 
 #include <cstdint>
 
+#include "netinv/builtin_tables.h"
 #include "netinv/gridal.h"
 #include "netinv/network.h"
 #include "vmtrecord/vmt_record.h"
@@ -74,6 +77,16 @@ struct HourTotals {
   std::int16_t psped[25];  // 0: no record in the hour
 };
 
+// What the off-network pass made of each county's total (OFFTOT), by
+// county code 1 to 12: the PVMT of the records it wrote, summed, and
+// whether any of them has an OVMT other than 0; and whether a slot outside
+// the 33 x 41 grid, whose share is never written, has an OVMT other than 0.
+struct OffnetTotals {
+  std::int64_t placed_pvmt[kOffNetCounties + 1];
+  bool placed[kOffNetCounties + 1];
+  bool unwritten[kOffNetCounties + 1];
+};
+
 // The pointers in what the observer is told are valid during the call only.
 class LinkObserver {
  public:
@@ -93,10 +106,16 @@ class LinkObserver {
   // False, for a caller that keeps neither the VMT file nor the cell
   // tables' VMT: the pass writes no records and adds nothing to the cells'
   // and the counties' VMT. The county slots are claimed, the listing is
-  // written and the observer is told as ever.
+  // written and the observer is told as ever. Asked once for each link the
+  // pass distributes, before its records and after the fate of the stored
+  // link before it: a caller may keep the VMT of some links only (a
+  // county's slots and CTYVMT hold its own links' VMT alone).
   virtual bool keeps_vmt() { return true; }
   // Every stored link, in table order, once the pass is done with it.
   virtual void on_link_fate(const LinkFate&) {}
+  // Where the off-network pass adds up what it placed, set from zero when
+  // it starts. Null: the pass runs as without an observer.
+  virtual OffnetTotals* offnet_totals() { return nullptr; }
 };
 
 }  // namespace netinv

@@ -10,11 +10,16 @@
 
 namespace netinv {
 
+class LinkObserver;
+
 using vmtrecord::kGridEast;
 using vmtrecord::kGridNorth;
 
 // One record per occupied slot and hour, after the link records. A county
-// with no arterial or local VMT (CTYVMT 0) gets OVMT 0.
-void run_offnet_pass(const CellTables& cells, const FactorTables& factors, recio::RecordFile& vmt);
+// with no arterial or local VMT (CTYVMT 0) gets OVMT 0. An observer with
+// offnet_totals() is told what each county's records hold and whether a
+// slot outside the grid had a share, worked out as for the records.
+void run_offnet_pass(const CellTables& cells, const FactorTables& factors, recio::RecordFile& vmt,
+                     LinkObserver* observer = nullptr);
 
 }  // namespace netinv

@@ -27,9 +27,11 @@ namespace outputs {
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#ifndef INVENTORY_SANITIZER_BUILD  // the sanitizers' own handlers tell where it crashed
 // A crash (in a library that fails when short of memory, say) still ends by
 // its signal, with its core, but leaves no temporary either.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+#endif
 
 // Fixed slots, so the handler reads them without taking a lock or memory.
 constexpr int kSlots = 16;

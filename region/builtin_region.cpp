@@ -1,6 +1,6 @@
-#include <cstddef>
+#include "region/builtin_region.h"
 
-#include "region/region.h"
+#include <cstddef>
 
 namespace region {
 namespace {
@@ -33,43 +33,39 @@ Region make_builtin() {
 
   struct County {
     int state, area;
-    std::string_view label;
     float offspd;
     int offat;  // 0: no off-network tables
   };
   constexpr County kCounties[kMaxCounties + 1] = {
-      {0, 0, "", 0.0f, 0},          {1, 2, "   BUCKS", 17.7f, 4}, {1, 2, " CHESTER", 24.1f, 5},
-      {1, 2, "DELAWARE", 14.1f, 4}, {1, 2, "MONTGMRY", 13.9f, 4}, {1, 1, "   PHILA", 10.7f, 3},
-      {2, 3, "BURLGTON", 21.0f, 5}, {2, 3, "  CAMDEN", 14.5f, 4}, {2, 3, "GLOUCSTR", 22.4f, 5},
-      {2, 3, "  MERCER", 18.6f, 4}, {2, 3, "   BERKS", 24.1f, 5}, {1, 3, "CUMBLAND", 0.0f, 5},
-      {3, 4, "N CASTLE", 0.0f, 5},  {3, 4, "    KENT", 0.0f, 0},  {4, 5, "   CECIL", 0.0f, 0},
+      {0, 0, 0.0f, 0},  {1, 2, 17.7f, 4}, {1, 2, 24.1f, 5}, {1, 2, 14.1f, 4}, {1, 2, 13.9f, 4},
+      {1, 1, 10.7f, 3}, {2, 3, 21.0f, 5}, {2, 3, 14.5f, 4}, {2, 3, 22.4f, 5}, {2, 3, 18.6f, 4},
+      {2, 3, 24.1f, 5}, {1, 3, 0.0f, 5},  {3, 4, 0.0f, 5},  {3, 4, 0.0f, 0},  {4, 5, 0.0f, 0},
   };
   for (int c = 1; c <= r.counties; ++c) {
     const County& k = kCounties[c];
     r.ctyst[c] = k.state;
     r.county_area[c] = k.area;
-    r.county_label[c] = label(k.label);
+    r.county_label[c] = label(kBuiltinCountyLabels[c]);
     if (k.offat != 0) {
       r.has_offnet[c] = true;
       r.offspd[c] = k.offspd;
       r.offat[c] = k.offat;
     }
   }
-  constexpr std::string_view kStates[] = {"", "   PENNA", "NEW JRSY", "DELAWARE", "MARYLAND"};
-  for (int s = 1; s <= r.states; ++s) r.state_label[s] = label(kStates[s]);
+  for (int s = 1; s <= r.states; ++s) r.state_label[s] = label(kBuiltinStateLabels[s]);
 
   // The two labels of an area differ: the pages' and the title page's.
   struct Area {
-    std::string_view file, label, title_label;
+    std::string_view label, title_label;
   };
-  constexpr Area kAreas[] = {{"", "", ""},
-                             {"fapa96st.PHL", "PHILA.; ", "PHILA. ;"},
-                             {"fapa96st.FAC", "SUB.PA.;", "SUB.PA.;"},
-                             {"jersey.fac", "N.J.;   ", "N.J.   ;"},
-                             {"FAPA05ST.DEL", "DEL.;   ", "DEL.   ;"},
-                             {"FAPA05ST.MD", "M.D.;   ", "M.D.   ;"}};
+  constexpr Area kAreas[] = {{"", ""},
+                             {"PHILA.; ", "PHILA. ;"},
+                             {"SUB.PA.;", "SUB.PA.;"},
+                             {"N.J.;   ", "N.J.   ;"},
+                             {"DEL.;   ", "DEL.   ;"},
+                             {"M.D.;   ", "M.D.   ;"}};
   for (int a = 1; a <= r.areas; ++a) {
-    r.area_file[a] = file_name(kAreas[a].file);
+    r.area_file[a] = file_name(kBuiltinAreaFiles[a]);
     r.area_label[a] = label(kAreas[a].label);
     r.area_title_label[a] = label(kAreas[a].title_label);
   }

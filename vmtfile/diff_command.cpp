@@ -258,10 +258,11 @@ int run_diff(const Options& options) {
     const unsigned char* at_b = nullptr;
     const std::size_t nb = i < na ? b.plain_run(at_b, na - i) : 0;
     for (std::size_t j = 0; i < na; ++i, ++j) {
-      ra = record_from_bytes(at_a + i * kPlainBytes + 1);
+      ra = record_from_bytes(vmtrecord::framed_data(at_a + i * kPlainBytes));
       // A's run stays valid while B is read on.
       const bool more_b =
-          j < nb ? (rb = record_from_bytes(at_b + j * kPlainBytes + 1), true) : b.next(rb);
+          j < nb ? (rb = record_from_bytes(vmtrecord::framed_data(at_b + j * kPlainBytes)), true)
+                 : b.next(rb);
       pair(true, more_b);
     }
     if (na > 0) continue;

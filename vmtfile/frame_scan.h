@@ -42,7 +42,7 @@ inline constexpr std::size_t kSegment = recio::RecordFile::kSegment;
 // Bytes of a record kept for decoding: one VMT record.
 inline constexpr std::size_t kHeadBytes = vmtrecord::kVmtRecordBytes;
 // A usual record on disk: its length byte, 12 data bytes, the length again.
-inline constexpr std::size_t kPlainBytes = kHeadBytes + 2;
+inline constexpr std::size_t kPlainBytes = vmtrecord::kFramedBytes;
 
 enum class Frame : std::uint8_t {
   record,  // one whole record

@@ -17,6 +17,7 @@ namespace {
 constinit TravelTables sums[2];
 std::uint64_t records[2];  // of each file
 constinit MapGrid grid;
+constinit TravelTables both;  // the two files' cell_county added up
 
 void set_label(int e, int n, const std::string& text) {
   std::snprintf(grid.label[e][n], sizeof grid.label[e][n], "%s", text.c_str());
@@ -24,7 +25,6 @@ void set_label(int e, int n, const std::string& text) {
 
 // The main county of each cell, from the records of both files.
 void fill_counties(int files) {
-  static constinit TravelTables both;  // only its cell_county part is used
   for (int e = 1; e <= kEast; ++e)
     for (int n = 1; n <= kNorth; ++n) {
       for (int c = 1; c <= kCounties; ++c) {
@@ -115,6 +115,10 @@ MapText describe_map(const Options& options, int drawn) {
 }  // namespace
 
 int run_map(const Options& options) {
+  // Every run draws from nothing, also a second one in the same process.
+  for (TravelTables& s : sums) s = TravelTables{};
+  records[0] = records[1] = 0;
+  grid = MapGrid{};
   const int files = options.diff ? 2 : 1;
   VmtReader in[2];
   for (int i = 0; i < files; ++i) {

@@ -127,7 +127,7 @@ struct TravelTables {
     TravelSum* row = fine[cache.entry().county][cache.entry().fclass];
     std::int64_t* county_row = cell_county[cache.entry().county];
     for (std::size_t i = 0; i < n; ++i) {
-      const VmtRecord r = record_from_bytes(at + i * kPlainBytes + 1);
+      const VmtRecord r = record_from_bytes(vmtrecord::framed_data(at + i * kPlainBytes));
       if (r.pcodes != row_codes) {
         row_codes = r.pcodes;
         const CodeEntry& code = cache.of(r.pcodes);

@@ -63,6 +63,9 @@ TEST(InventoryCli, EveryHelpTextAsWritten) {
       {{"grid", "--date", "not-a-day", "--help"}, "grid.txt"},
       {{"region", "--help"}, "region.txt"},
       {{"region", "--print", "--help"}, "region.txt"},
+      {{"report", "--help"}, "report.txt"},
+      {{"report", "-h"}, "report.txt"},
+      {{"report", "dir", "-o", "x.html", "--help", "extra"}, "report.txt"},
   };
   for (const Case& c : cases) {
     Scratch s;

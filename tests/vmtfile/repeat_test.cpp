@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "scratch.h"
 #include "test_records.h"
@@ -22,6 +23,7 @@ vmtfile::Options options(const Scratch& s, const char* input, const char* output
   o.second = second[0] != '\0' ? s.path(second) : "";
   o.output = s.path(output);
   o.format = format;
+  o.diff = std::string_view(output).ends_with(".svg") && second[0] != '\0';
   return o;
 }
 
@@ -39,19 +41,27 @@ TEST(RepeatedCommands, StartFromNothing) {
     const char* second;
     int status;
   };
-  for (const Command& c : {Command{"summary", vmtfile::run_summary, vmtfile::Format::text, "", 0},
-                           Command{"summary", vmtfile::run_summary, vmtfile::Format::csv, "", 0},
-                           Command{"diff", vmtfile::run_diff, vmtfile::Format::csv, "b.vmt", 1},
-                           Command{"diff", vmtfile::run_diff, vmtfile::Format::text, "a.vmt", 0},
-                           Command{"csv", vmtfile::run_csv, vmtfile::Format::csv, "", 0}}) {
-    const auto o = options(s, "a.vmt", "first.out", c.format, c.second);
-    ASSERT_EQ(c.run(o), c.status) << c.name;
-    const std::string first = s.read("first.out");
-    ASSERT_EQ(c.run(options(s, "a.vmt", "second.out", c.format, c.second)), c.status) << c.name;
-    EXPECT_EQ(s.read("second.out"), first) << c.name << ": the second run differs";
-    c.run(options(s, "other.vmt", "other.out", c.format, c.second));
-    ASSERT_EQ(c.run(options(s, "a.vmt", "third.out", c.format, c.second)), c.status) << c.name;
-    EXPECT_EQ(s.read("third.out"), first) << c.name << ": the run after another file differs";
+  for (const Command& c :
+       {Command{"summary", vmtfile::run_summary, vmtfile::Format::text, "", 0},
+        Command{"summary", vmtfile::run_summary, vmtfile::Format::csv, "", 0},
+        Command{"diff", vmtfile::run_diff, vmtfile::Format::csv, "b.vmt", 1},
+        Command{"diff", vmtfile::run_diff, vmtfile::Format::text, "a.vmt", 0},
+        Command{"csv", vmtfile::run_csv, vmtfile::Format::csv, "", 0},
+        Command{"map", vmtfile::run_map, vmtfile::Format::text, "", 0},
+        Command{"map --diff", vmtfile::run_map, vmtfile::Format::text, "b.vmt", 0}}) {
+    // A map's output must end in .svg to be taken for a map of the change.
+    const std::string ext = std::string_view(c.name).starts_with("map") ? ".svg" : ".out";
+    const auto out = [&ext](const char* stem) { return std::string(stem) + ext; };
+    ASSERT_EQ(c.run(options(s, "a.vmt", out("first").c_str(), c.format, c.second)), c.status)
+        << c.name;
+    const std::string first = s.read(out("first"));
+    ASSERT_EQ(c.run(options(s, "a.vmt", out("second").c_str(), c.format, c.second)), c.status)
+        << c.name;
+    EXPECT_EQ(s.read(out("second")), first) << c.name << ": the second run differs";
+    c.run(options(s, "other.vmt", out("other").c_str(), c.format, c.second));
+    ASSERT_EQ(c.run(options(s, "a.vmt", out("third").c_str(), c.format, c.second)), c.status)
+        << c.name;
+    EXPECT_EQ(s.read(out("third")), first) << c.name << ": the run after another file differs";
   }
 }
 
