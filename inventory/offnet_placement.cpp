@@ -11,6 +11,7 @@
 #include "netinv/link_pass.h"
 #include "netinv/offnet_pass.h"
 #include "recio/files.h"
+#include "region/region_file.h"
 
 namespace inventory {
 
@@ -107,6 +108,9 @@ OffnetCheck check_offnet_placement(const std::string& dir, const std::string& ca
           recio::open_text(in(dir, "MHOURPCT.FAC"), recio::OpenMode::existing);
       const recio::TextHandle zfact = recio::open_text(in(dir, "ZFACT"), recio::OpenMode::existing);
       netinv::load_factor_tables({*vehfact, *offnet, *hourpct, *zfact}, listing, run->factors);
+      bool has_region = false;  // DIR's REGION, as netinv took it (the run refuses a bad one)
+      if (const region::Parsed r = region::region_in_dir(dir, has_region); r.problems.empty())
+        run->factors.region = r.region;
       const recio::TextHandle card_file =
           recio::open_text(in(dir, cards), recio::OpenMode::existing);
       auto watch = std::make_unique<OffnetWatch>(run->network, run->factors);
