@@ -362,7 +362,8 @@ class Reader {
       const std::string lie = z.first == z.last ? " lies in county " : " lie in county ";
       if (z.county < 1 || z.county > r_.counties)
         fail(zones + lie + std::to_string(z.county) + ", which the counties table does not hold");
-      else if (county_line_[z.county] != 0 && !r_.has_offnet[z.county])
+      else if (county_line_[z.county] != 0 &&
+               (z.county > kMaxOffNetCounties || !r_.has_offnet[z.county]))
         fail(zones + lie + std::to_string(z.county) +
              ", which has no off-network speed and area type");
     }
