@@ -38,6 +38,7 @@ struct FileName {
   std::array<char, kMaxFileName> text{};
   int length = 0;
   std::string_view view() const { return {text.data(), static_cast<std::size_t>(length)}; }
+  bool operator==(const FileName&) const = default;
 };
 
 struct Region {
@@ -65,6 +66,7 @@ struct Region {
   int crs_length = 0;
 
   std::string_view crs() const { return {crs_text.data(), static_cast<std::size_t>(crs_length)}; }
+  bool operator==(const Region&) const = default;
 
   bool counted(int county, int state) const {
     return state == counted_state && county != excluded_county;

@@ -48,6 +48,12 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& pr
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
+bool printable(std::string_view s) {
+  for (char c : s)
+    if (c < ' ' || c > '~') return false;
+  return true;
+}
+
 bool to_int(const Token& t, int& v) {
   if (t.quoted || t.text.empty()) return false;
   const char* end = t.text.data() + t.text.size();
@@ -173,6 +179,7 @@ class Reader {
         if (tokens_[i].quoted) return fail("the CRS is written without double quotes");
         crs += (i > 1 ? " " : "") + std::string(tokens_[i].text);
       }
+      if (!printable(crs)) return fail("the CRS holds a character that is not printable");
       if (crs.size() > static_cast<std::size_t>(kMaxCrs))
         return fail("the CRS is longer than " + std::to_string(kMaxCrs) + " characters");
       std::copy(crs.begin(), crs.end(), r_.crs_text.begin());
@@ -197,11 +204,10 @@ class Reader {
            "\" is longer than the reports' 8 columns");
       return false;
     }
-    for (char c : t.text)
-      if (c < ' ' || c > '~') {
-        fail(std::string(what) + " holds a character that is not printable");
-        return false;
-      }
+    if (!printable(t.text)) {
+      fail(std::string(what) + " holds a character that is not printable");
+      return false;
+    }
     into.fill(' ');
     std::copy(t.text.begin(), t.text.end(), into.end() - static_cast<long>(t.text.size()));
     return true;
@@ -313,6 +319,8 @@ class Reader {
     if (file.size() > static_cast<std::size_t>(kMaxFileName))
       return fail(name + "'s file name is longer than " + std::to_string(kMaxFileName) +
                   " characters");
+    if (!printable(file) || file.find('/') != std::string_view::npos)
+      return fail(name + "'s file name is not a plain name of printable characters");
     FileName& f = r_.area_file[c];
     std::copy(file.begin(), file.end(), f.text.begin());
     f.length = static_cast<int>(file.size());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,10 +13,7 @@ namespace {
 
 using region::Region;
 
-bool same_tables(const Region& a, const Region& b) {
-  // Every member is a number or a character array: equal bytes, equal tables.
-  return std::memcmp(&a, &b, sizeof(Region)) == 0;
-}
+bool same_tables(const Region& a, const Region& b) { return a == b; }
 
 std::vector<std::string> lines_of(const region::Parsed& p) {
   std::vector<std::string> out;
@@ -136,6 +132,8 @@ TEST(RegionFile, EachBrokenFileGetsItsLine) {
        "a label without its closing double quote"},
       {"  2     fapa96st.FAC    ", "  2     ", "  2     fapa96st.FAC",
        "an area row without its file name"},
+      {"  3     jersey.fac", "  3     ../jersey.fac", "  3     jersey.fac",
+       "area 3's file name is not a plain name of printable characters"},
       {"  3     jersey.fac", "  4     jersey.fac", "  3     jersey.fac",
        "area 4 where area 3 is due: codes run 1, 2, 3, ... in order"},
       {"  13     18    3", "  14     18    3", "  13     18",
