@@ -63,6 +63,17 @@ void Options::value(const std::string& name, std::string missing,
   missing_.emplace(option, std::move(missing));
 }
 
+void Options::texts(std::initializer_list<std::pair<const char*, std::string*>> fields,
+                    const std::string& what, Empty empty) {
+  for (const auto& [name, field] : fields) {
+    std::string missing = std::string(name) + " needs " + what;
+    value(name, missing, [into = field, missing, empty](const std::string& v) {
+      if (v.empty() && empty == Empty::refused) throw Misuse{missing};
+      *into = v;
+    });
+  }
+}
+
 void Options::flag(const std::string& name, std::function<void()> set) {
   app_->add_flag_callback(name, std::move(set))->trigger_on_parse();
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
@@ -60,6 +61,12 @@ class Options {
   void value(const std::string& name, std::string missing,
              std::function<void(const std::string&)> take);
   void flag(const std::string& name, std::function<void()> set);
+  // Options whose values are texts, each put into its string: "NAME needs
+  // `what`" when the value is missing, and when it is empty unless `empty`
+  // says it is taken (to be refused later, where the name is used).
+  enum class Empty { refused, taken };
+  void texts(std::initializer_list<std::pair<const char*, std::string*>> fields,
+             const std::string& what = "a value", Empty empty = Empty::refused);
   // An option whose value is one of `names`; another, or none, is
   // Misuse(problem).
   template <typename T>

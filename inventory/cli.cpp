@@ -30,8 +30,11 @@ constexpr const char* kHelp =
     "  inventory --help            this text\n"
     "  inventory --version         the version of the build\n"
     "\n"
-    "Exit status: 0 done; 1 failed; 2 a wrong command line or a run that cannot\n"
-    "start; a failed step of run passes on that program's status (13, 33).\n";
+    "Exit status, one table for every command: 0 done; 2 refused before any input\n"
+    "is read (a wrong command line, an input missing, not a regular file or not\n"
+    "to be opened, a CRS PROJ refuses, an output in the way); 1 failed while the\n"
+    "inputs were read or the outputs written; 13 and 33 emisinv's (missing\n"
+    "emission factors, bad data) from grid and from run's emisinv step.\n";
 
 struct Command {
   std::string_view name;
@@ -57,7 +60,7 @@ int usage(std::string_view command, std::string_view problem) {
   if (!command.empty()) where += " " + std::string(command);
   std::fprintf(stderr, "%s: %.*s (%s --help explains the options)\n", where.c_str(),
                static_cast<int>(problem.size()), problem.data(), where.c_str());
-  return 2;
+  return kRefused;
 }
 
 int run(int argc, char** argv) {

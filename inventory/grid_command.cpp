@@ -38,12 +38,12 @@ namespace fs = std::filesystem;
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "inventory grid: %s\n", why.c_str());
-  return 1;
+  return kFailed;
 }
 
 int refuse(const std::string& why) {
   std::fprintf(stderr, "inventory grid: %s\n", why.c_str());
-  return 2;
+  return kRefused;
 }
 
 // The inputs in the order emisinv opens them.
@@ -91,7 +91,8 @@ std::string travel_comment(bool all_states, const region::Region& r) {
            std::to_string(r.excluded_county) + ".";
   return "The travel emisinv counts: records of state " + std::to_string(r.counted_state) + " (" +
          state + ") without county " + std::to_string(r.excluded_county) + " (" + county +
-         "); summed over hours and cells the grid is the report's state total.";
+         "); summed over hours and cells the grid gives the report's state totals, "
+         "to a relative 6e-8 (the values are single precision).";
 }
 
 // The inputs by name and by path in DIR, in the order emisinv opens them.
@@ -112,11 +113,11 @@ int check_inputs(const GridOptions& o, const region::Region& r, bool has_region,
       return refuse(path + " is not a regular file (" + kind +
                     "): each input is read twice, for the grid and for its SHA-256");
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
+    if (!file) return refuse("cannot read " + path + ": " + std::strerror(errno));
     std::fclose(file);
     for (const std::string& out : {o.netcdf, o.csv, o.map})
       if (!out.empty() && outputs::identity_of(out) == outputs::identity_of(path))
-        return fail(out + " is an input; it would be overwritten");
+        return refuse(out + " is an input; it would be overwritten");
     in.paths.push_back(path);
   }
   return 0;
@@ -132,15 +133,17 @@ int check_outputs(const GridOptions& o) {
                 "or a device)");
 }
 
-// The CRS of --crs, if any; false after the command's line.
-bool load_crs(const GridOptions& o, const region::Region& r, std::unique_ptr<GridCrs>& crs) {
+// The CRS of --crs, else the region's, if any: 0, or the command's status
+// after its line.
+int load_crs(const GridOptions& o, const region::Region& r, std::unique_ptr<GridCrs>& crs) {
   const std::string definition = o.crs.empty() ? std::string(r.crs()) : o.crs;
-  if (definition.empty()) return true;
+  if (definition.empty()) return kDone;
   crs = std::make_unique<GridCrs>();
   std::string why;
-  if (make_grid_crs(definition, *crs, why, r.east_offset(), r.north_offset())) return true;
-  fail(why);
-  return false;
+  bool out_of_memory = false;
+  if (make_grid_crs(definition, *crs, why, &out_of_memory, r.east_offset(), r.north_offset()))
+    return kDone;
+  return out_of_memory ? fail(why) : refuse(why);
 }
 
 std::unique_ptr<GridSums, void (*)(void*)> zero_sums() {
@@ -212,10 +215,9 @@ int write_outputs(const GridOptions& o, const region::Region& r, const GridFile&
 
 // The command once its inputs and outputs are known to be usable; emisinv's
 // phases run here, with their ends returned (program_ends.h).
-int make_grid(Args args, const GridOptions& o, const region::Region& r, const GridInputs& in) {
+int make_grid(Args args, const GridOptions& o, const region::Region& r, const GridInputs& in,
+              const GridCrs* crs) {
   GridDigests digests(in.paths);
-  std::unique_ptr<GridCrs> crs;
-  if (!load_crs(o, r, crs)) return 1;
   const auto sums = zero_sums();
   const auto run = std::make_unique<emisinv::RunState>();
   if (!sums) return fail("no memory for the sums");
@@ -225,7 +227,7 @@ int make_grid(Args args, const GridOptions& o, const region::Region& r, const Gr
   if (pass.status != 0) return pass_failed(pass.status);
   std::string sha256_lines, why;
   if (!digests.finish(in.names, sha256_lines, why)) return fail(why);
-  if (const int status = write_outputs(o, r, describe(args, o, r, *sums, crs.get(), sha256_lines));
+  if (const int status = write_outputs(o, r, describe(args, o, r, *sums, crs, sha256_lines));
       status != 0)
     return status;
   std::printf("%s: %ld of %ld records on the grid\n", o.netcdf.c_str(), pass.added, pass.records);
@@ -236,18 +238,23 @@ int make_grid(Args args, const GridOptions& o, const region::Region& r, const Gr
 
 int grid_command(Args args) {
   GridOptions o;
-  if (const int parsed = parse_grid_options(args, o); parsed != 0) return parsed < 0 ? 0 : parsed;
+  if (const int parsed = parse_grid_options(args, o); parsed != 0)
+    return parsed < 0 ? kDone : parsed;
   // The region of DIR, as emisinv would take it there.
   bool has_region = false;
   const region::Parsed found = region::region_in_dir(o.dir, has_region);
   for (const region::Problem& p : found.problems)
     std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
-  if (!found.problems.empty()) return fail("the region file REGION has problems; nothing written");
+  if (!found.problems.empty())
+    return refuse("the region file REGION has problems; nothing written");
   GridInputs in;
   if (const int refused = check_inputs(o, found.region, has_region, in); refused != 0)
     return refused;
   if (const int refused = check_outputs(o); refused != 0) return refused;
-  return with_program_ends_returned([&] { return make_grid(args, o, found.region, in); });
+  std::unique_ptr<GridCrs> crs;
+  if (const int refused = load_crs(o, found.region, crs); refused != 0) return refused;
+  return with_program_ends_returned(
+      [&] { return make_grid(args, o, found.region, in, crs.get()); });
 }
 
 }  // namespace inventory

@@ -3,12 +3,14 @@
 #include <proj.h>
 #include <proj_experimental.h>  // proj_crs_alter_cs_linear_unit, in the C API since PROJ 6
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
 
 #include "inventory/grid_cells.h"
+#include "inventory/user_crs.h"
 
 namespace inventory {
 namespace {
@@ -22,8 +24,11 @@ struct CtxFree {
   void operator()(PJ_CONTEXT* c) const { proj_context_destroy(c); }
 };
 
-std::string error_text(PJ_CONTEXT* ctx) {
-  return proj_context_errno_string(ctx, proj_context_errno(ctx));
+// A failure of PROJ's past the CRS's making, with what PROJ says of it.
+std::string cannot(const std::string& definition, PJ_CONTEXT* ctx, const ProjLog& log,
+                   const std::string& what) {
+  const std::string says = what_proj_says(ctx, log);
+  return crs_problem(definition, "PROJ cannot " + what + (says.empty() ? "" : " (" + says + ")"));
 }
 
 // CF's names for the parameters of a transverse Mercator, by EPSG code;
@@ -69,27 +74,19 @@ void add_cf_mapping(PJ_CONTEXT* ctx, const PJ* crs, GridCrs& out) {
   }
 }
 
-}  // namespace
-
-bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why, float east_offset,
-                   float north_offset) {
-  std::unique_ptr<PJ_CONTEXT, CtxFree> owner(proj_context_create());
-  PJ_CONTEXT* ctx = owner.get();
-  proj_log_level(ctx, PJ_LOG_NONE);
-  Pj crs(proj_create(ctx, definition.c_str()));
-  if (!crs) {
-    why = "PROJ does not know the CRS '" + definition + "': " + error_text(ctx);
-    return false;
-  }
+bool make_in_context(PJ_CONTEXT* ctx, const ProjLog& log, const std::string& definition,
+                     GridCrs& out, std::string& why, float east_offset, float north_offset) {
+  Pj crs(create_user_crs(ctx, log, definition, why));
+  if (!crs) return false;
   if (proj_get_type(crs.get()) != PJ_TYPE_PROJECTED_CRS) {
-    why = "the CRS '" + definition + "' is not a projected CRS";
+    why = crs_problem(definition, not_projected(crs.get()));
     return false;
   }
   // The grid counts kilometres: the CRS given, with its axes in km, so
   // that a reader of x and y and the CRS agree (the projection is the same).
   Pj km(proj_crs_alter_cs_linear_unit(ctx, crs.get(), "kilometre", 1000.0, "EPSG", "9036"));
   if (!km) {
-    why = "PROJ cannot count the CRS '" + definition + "' in kilometres: " + error_text(ctx);
+    why = cannot(definition, ctx, log, "count it in kilometres");
     return false;
   }
   crs = std::move(km);
@@ -102,7 +99,7 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
        {std::pair{PJ_WKT2_2019, &out.crs_wkt}, {PJ_WKT1_GDAL, &out.spatial_ref}}) {
     const char* wkt = proj_as_wkt(ctx, crs.get(), type, multiline_off);
     if (!wkt) {
-      why = "PROJ cannot write the CRS '" + definition + "' as WKT: " + error_text(ctx);
+      why = cannot(definition, ctx, log, "write it as WKT");
       return false;
     }
     *text = wkt;
@@ -115,8 +112,7 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
              : nullptr);
   Pj to_lonlat(raw ? proj_normalize_for_visualization(ctx, raw.get()) : nullptr);
   if (!to_lonlat) {
-    why = "PROJ cannot turn the CRS '" + definition +
-          "' into latitude and longitude: " + error_text(ctx);
+    why = cannot(definition, ctx, log, "turn it into latitude and longitude");
     return false;
   }
   for (int n = 1; n <= kGridY; ++n) {
@@ -125,7 +121,7 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
       const double y_km = (north_edge(n, north_offset) + north_edge(n + 1, north_offset)) / 2.0;
       const PJ_COORD lonlat = proj_trans(to_lonlat.get(), PJ_FWD, proj_coord(x_km, y_km, 0, 0));
       if (!std::isfinite(lonlat.lp.lam) || !std::isfinite(lonlat.lp.phi)) {
-        why = "PROJ cannot place the grid in the CRS '" + definition + "'";
+        why = crs_problem(definition, "PROJ cannot place the grid's cells in it");
         return false;
       }
       out.lon[n - 1][e - 1] = lonlat.xy.x;
@@ -133,6 +129,30 @@ bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool make_grid_crs(const std::string& definition, GridCrs& out, std::string& why,
+                   bool* out_of_memory, float east_offset, float north_offset) {
+  // PROJ says only that it failed: a failure after the system refused
+  // memory, or after PROJ said it ran out, is that.
+  errno = 0;
+  ProjLog log;  // outlives the context
+  std::unique_ptr<PJ_CONTEXT, CtxFree> owner(proj_context_create());
+  if (!owner) {
+    why = "PROJ cannot start";
+    if (out_of_memory != nullptr) *out_of_memory = true;
+    return false;
+  }
+  log.listen(owner.get());
+  const bool made =
+      make_in_context(owner.get(), log, definition, out, why, east_offset, north_offset);
+  if (!made && (errno == ENOMEM || log.out_of_memory())) {
+    why = crs_problem(definition, "not enough memory for PROJ to set it up");
+    if (out_of_memory != nullptr) *out_of_memory = true;
+  }
+  return made;
 }
 
 }  // namespace inventory

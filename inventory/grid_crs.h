@@ -24,11 +24,13 @@ struct GridCrs {
 };
 
 // The grid's coordinates are kilometres in `definition` (an EPSG code, a
-// PROJ string or WKT; a projected CRS). False, with the reason, when PROJ
-// cannot make it or it is not projected.
+// PROJ string or WKT; a projected CRS). False, with the line that says why
+// ("--crs 'EPSG:99999': PROJ knows no such CRS"), when PROJ cannot make it
+// or it is not projected, or PROJ ran out of memory (then *out_of_memory).
 // The cells are those of the cell rule with the offsets given (the
 // region's; the built-in region's by default).
 bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why,
-                   float east_offset = 77.0f, float north_offset = 858.0f);
+                   bool* out_of_memory = nullptr, float east_offset = 77.0f,
+                   float north_offset = 858.0f);
 
 }  // namespace inventory

@@ -41,10 +41,13 @@ const char* const kGridHelp =
     "its SHA-256), and so must OUT.nc (netCDF seeks in it); the table and the\n"
     "picture may go to a pipe or a device.\n"
     "\n"
-    "Exit status: 0 done; 1 failed; 2 a wrong command line, or an input or\n"
-    "OUT.nc that is not a regular file; 13 emission factors missing; 33 bad data\n"
-    "(emisinv's lines on standard error). Nothing is written unless the command\n"
-    "succeeds.\n";
+    "Exit status (as every inventory command): 0 done; 2 refused before any input\n"
+    "is read: a wrong command line, an input missing, not a regular file or not\n"
+    "to be opened, OUT.nc a pipe or a device, an output that names an input, a\n"
+    "CRS PROJ refuses; 1 failed while reading or writing (an input emisinv's\n"
+    "reading refuses, an output that cannot be made or written, no memory); 13\n"
+    "emission factors missing; 33 bad data (emisinv's lines on standard error).\n"
+    "Nothing is written unless the command succeeds.\n";
 
 namespace {
 
@@ -93,20 +96,13 @@ int read_grid_words(Args args, GridOptions& o, std::string& map_of) {
   options.help();
   options.flag("--by-class", [&o] { o.by_class = true; });
   options.flag("--all-states", [&o] { o.all_states = true; });
-  for (const auto& name_field :
-       {std::pair{"--vmt", &o.vmt}, std::pair{"-o", &o.netcdf}, std::pair{"--csv", &o.csv},
-        std::pair{"--crs", &o.crs}, std::pair{"--date", &o.date}, std::pair{"--map", &o.map},
-        std::pair{"--map-of", &map_of}}) {
-    // A copy of the pointer for the lambdas (clang captures no structured
-    // binding).
-    const auto [name, field_of] = name_field;
-    std::string* const field = field_of;
-    const std::string missing = std::string(name) + " needs a value";
-    options.value(name, missing, [field, missing](const std::string& v) {
-      if (v.empty()) throw command_line::Misuse{missing};
-      *field = v;
-    });
-  }
+  options.texts({{"--vmt", &o.vmt},
+                 {"-o", &o.netcdf},
+                 {"--csv", &o.csv},
+                 {"--crs", &o.crs},
+                 {"--date", &o.date},
+                 {"--map", &o.map},
+                 {"--map-of", &map_of}});
   std::vector<std::string> dir;
   options.words(dir, 1);
   try {

@@ -32,12 +32,12 @@ constexpr const char* kFactorFiles[] = {"VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZF
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "inventory links: %s\n", message.c_str());
-  return 1;
+  return kFailed;
 }
 
 int refuse(const std::string& message) {
   std::fprintf(stderr, "inventory links: %s\n", message.c_str());
-  return 2;
+  return kRefused;
 }
 
 // Outputs must not replace an input or one another.
@@ -62,14 +62,18 @@ std::string output_clash(const Options& o) {
   return {};
 }
 
-// Why an input of netinv's cannot be read here: missing, or not a file
-// (netinv's code reads them as files); empty when it can.
+// Why an input of netinv's cannot be read here: missing, not a file
+// (netinv's code reads them as files) or not to be opened; empty when it
+// can.
 std::string missing_input(const std::filesystem::path& path, const char* what) {
   if (const std::string kind = special_kind(path.string()); !kind.empty())
     return path.string() + " is not a regular file (" + kind + ")";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     return "no " + std::string(what) + " " + path.string();
+  std::FILE* const file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot read " + path.string() + ": " + std::strerror(errno);
+  std::fclose(file);
   return {};
 }
 
@@ -80,7 +84,7 @@ int collect_and_write(const Options& o, const GridToLonLat& transform);
 int links_command(Args args) {
   Options o;
   bool done = false;
-  if (const int status = parse_links_options(args, o, done); status != 0 || done) return status;
+  if (const int status = parse_links_options(args, o, done); status != kDone || done) return status;
 
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -97,8 +101,7 @@ int links_command(Args args) {
   GridToLonLat transform;
   if (!o.geojson.empty()) {
     std::string why;
-    if (!transform.open(*o.crs, why))
-      return transform.out_of_memory() ? fail("--crs: " + why) : refuse("--crs: " + why);
+    if (!transform.open(*o.crs, why)) return transform.out_of_memory() ? fail(why) : refuse(why);
   }
 
   // The outputs are named from where the command started; the inputs are
@@ -142,7 +145,8 @@ int collect_and_write(const Options& o, const GridToLonLat& transform) {
   if (!o.map.empty()) {
     map->wanted = true;
     if (!map->file.open(o.map, why)) return fail(o.map + ": " + why);
-    const LinksMapCounts drawn = write_links_map(map->file, links->rows, links->travel, o.cards);
+    const LinksMapCounts drawn = write_links_map(map->file, links->rows, links->travel, o.cards,
+                                                 o.extent.value_or(LinksMapExtent::full));
     std::snprintf(line, sizeof line,
                   "map: %ld links drawn, %ld clipped to the margin, %ld known ends marked\n",
                   drawn.drawn, drawn.clipped, drawn.marked);
@@ -171,7 +175,7 @@ int collect_and_write(const Options& o, const GridToLonLat& transform) {
   for (Planned* p : {map.get(), geojson.get(), summary.get(), csv.get()})
     if (p->wanted && !p->file.place(why)) return fail(p->file.target() + ": " + why);
   if (o.summary.empty()) std::fputs(summary_lines.c_str(), stderr);
-  return 0;
+  return kDone;
 }
 
 }  // namespace

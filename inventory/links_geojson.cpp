@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "inventory/links_table.h"
+#include "inventory/user_crs.h"
 
 namespace inventory {
 
@@ -14,33 +15,15 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string proj_error(PJ_CONTEXT* ctx) {
-  const char* text = proj_context_errno_string(ctx, proj_context_errno(ctx));
-  return text != nullptr ? text : "PROJ cannot use it";
-}
-
-// A CRS from the user's text; a PROJ string without +type=crs is taken as one.
-PJ* create_crs(PJ_CONTEXT* ctx, const std::string& text) {
-  PJ* crs = proj_create(ctx, text.c_str());
-  if (crs != nullptr && proj_is_crs(crs)) return crs;
-  if (crs != nullptr) proj_destroy(crs);
-  if (!text.empty() && text[0] == '+' && text.find("+type=crs") == std::string::npos)
-    return proj_create(ctx, (text + " +type=crs").c_str());
-  return nullptr;
-}
-
-// The projected CRS itself, or the horizontal part of a compound one.
+// The projected CRS itself, or the horizontal part of a compound one (a
+// new object); null for any other. `crs` stays the caller's.
 PJ* projected_part(PJ_CONTEXT* ctx, PJ* crs) {
   if (proj_get_type(crs) == PJ_TYPE_PROJECTED_CRS) return crs;
-  if (proj_get_type(crs) == PJ_TYPE_COMPOUND_CRS) {
-    PJ* horizontal = proj_crs_get_sub_crs(ctx, crs, 0);
-    proj_destroy(crs);
-    if (horizontal != nullptr && proj_get_type(horizontal) == PJ_TYPE_PROJECTED_CRS)
-      return horizontal;
-    if (horizontal != nullptr) proj_destroy(horizontal);
-    return nullptr;
-  }
-  proj_destroy(crs);
+  if (proj_get_type(crs) != PJ_TYPE_COMPOUND_CRS) return nullptr;
+  PJ* horizontal = proj_crs_get_sub_crs(ctx, crs, 0);
+  if (horizontal != nullptr && proj_get_type(horizontal) == PJ_TYPE_PROJECTED_CRS)
+    return horizontal;
+  if (horizontal != nullptr) proj_destroy(horizontal);
   return nullptr;
 }
 
@@ -76,15 +59,9 @@ json properties(const LinkRow& r) {
   p[name(col_records)] = r.records;
   p[name(col_daily_vmt)] = static_cast<double>(r.pvmt) / 100.0;
   p[name(col_daily_vehicle_hours)] = hundredths_of(r.vehicle_hours);
+  p[name(col_warning)] = either(r.records_outside_grid > 0, std::string(warning_token(r)));
+  p[name(col_records_outside_reported_grid)] = r.records_outside_grid;
   return p;
-}
-
-// PROJ's messages are not shown (the reason is reported here, once); one
-// that tells of memory running out (its database's "out of memory") is
-// remembered.
-void note_memory(void* ran_out, int, const char* message) {
-  if (message != nullptr && std::strstr(message, "out of memory") != nullptr)
-    *static_cast<bool*>(ran_out) = true;
 }
 
 }  // namespace
@@ -99,9 +76,9 @@ bool GridToLonLat::open(const std::string& crs, std::string& why) {
   // memory, or after PROJ said it ran out, is that.
   errno = 0;
   const bool opened = set_up(crs, why);
-  if (!opened && (errno == ENOMEM || out_of_memory_)) {
+  if (!opened && (errno == ENOMEM || log_.out_of_memory())) {
     out_of_memory_ = true;
-    why = "not enough memory for PROJ to set up '" + crs + "'";
+    why = crs_problem(crs, "not enough memory for PROJ to set it up");
   }
   return opened;
 }
@@ -112,19 +89,16 @@ bool GridToLonLat::set_up(const std::string& crs, std::string& why) {
     why = "PROJ cannot start";
     return false;
   }
-  proj_log_func(ctx_, &out_of_memory_, note_memory);
-  proj_log_level(ctx_, PJ_LOG_ERROR);
-  PJ* source = create_crs(ctx_, crs);
+  log_.listen(ctx_);
+  PJ* const made = create_user_crs(ctx_, log_, crs, why);
+  if (made == nullptr) return false;
+  PJ* source = projected_part(ctx_, made);
   if (source == nullptr) {
-    why = "'" + crs + "' is not a CRS PROJ knows (" + proj_error(ctx_) + ")";
+    why = crs_problem(crs, not_projected(made));
+    proj_destroy(made);
     return false;
   }
-  source = projected_part(ctx_, source);
-  if (source == nullptr) {
-    why =
-        "'" + crs + "' is not a projected CRS; the grid's kilometres are an easting and a northing";
-    return false;
-  }
+  if (source != made) proj_destroy(made);
   // The grid gives metres; the CRS's axes may count in another unit.
   if (PJ* cs = proj_crs_get_coordinate_system(ctx_, source); cs != nullptr) {
     double factor = 1.0;
@@ -140,14 +114,16 @@ bool GridToLonLat::set_up(const std::string& crs, std::string& why) {
   proj_destroy(source);
   if (wgs84 != nullptr) proj_destroy(wgs84);
   if (op == nullptr) {
-    why = "PROJ finds no way from '" + crs + "' to WGS 84 (" + proj_error(ctx_) + ")";
+    const std::string says = what_proj_says(ctx_, log_);
+    why = crs_problem(crs, "PROJ finds no way from it to WGS 84" +
+                               (says.empty() ? std::string() : " (" + says + ")"));
     return false;
   }
   // Easting, northing in; longitude, latitude out, as RFC 7946 orders them.
   to_wgs84_ = proj_normalize_for_visualization(ctx_, op);
   proj_destroy(op);
   if (to_wgs84_ == nullptr) {
-    why = "PROJ cannot order the axes of '" + crs + "'";
+    why = crs_problem(crs, "PROJ cannot order its axes");
     return false;
   }
   return true;

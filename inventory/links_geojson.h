@@ -11,6 +11,7 @@
 #include <string>
 
 #include "inventory/links_row.h"
+#include "inventory/user_crs.h"
 #include "outputs/output_file.h"
 
 namespace inventory {
@@ -22,9 +23,10 @@ class GridToLonLat {
   GridToLonLat& operator=(const GridToLonLat&) = delete;
   ~GridToLonLat();
 
-  // `crs`: an EPSG code ("EPSG:26918") or a PROJ string. False, with the
-  // reason, when it is not a projected CRS PROJ can transform to WGS 84,
-  // or when PROJ ran out of memory (then out_of_memory()).
+  // `crs`: an EPSG code ("EPSG:26918"), WKT or a PROJ string. False, with
+  // the line that says why ("--crs 'EPSG:99999': PROJ knows no such CRS"),
+  // when it is not a projected CRS PROJ can transform to WGS 84, or when
+  // PROJ ran out of memory (then out_of_memory()).
   bool open(const std::string& crs, std::string& why);
   bool out_of_memory() const { return out_of_memory_; }
   // False when PROJ cannot transform the point.
@@ -36,6 +38,7 @@ class GridToLonLat {
   PJ_CONTEXT* ctx_ = nullptr;
   PJ* to_wgs84_ = nullptr;
   double metres_per_unit_ = 1.0;  // of the CRS's axes
+  ProjLog log_;                   // PROJ's messages; the context ends before it
   bool out_of_memory_ = false;
 };
 

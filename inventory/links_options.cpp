@@ -14,7 +14,8 @@ const char* const kLinksHelp =
     "inventory links - every link record of the control-card file and what netinv makes of it\n"
     "\n"
     "Usage:\n"
-    "  inventory links [DIR] [--cards NAME] [-o OUT.csv] [--map OUT.svg]\n"
+    "  inventory links [DIR] [--cards NAME] [-o OUT.csv]\n"
+    "                  [--map OUT.svg [--extent full|data]]\n"
     "                  [--geojson OUT.geojson --crs CRS] [--summary OUT.txt]\n"
     "\n"
     "Reads the control-card file NAME (default TRNPLN.IN) and the four factor files\n"
@@ -25,6 +26,8 @@ const char* const kLinksHelp =
     "  -o OUT.csv           the table, one row per link record after the node cards\n"
     "                       (default: standard output)\n"
     "  --map OUT.svg        the links over the 5-km grid, coloured by their fate\n"
+    "  --extent full|data   what the map frames: the grid tables (full, default) or\n"
+    "                       the cells of the links and one around, drawn larger\n"
     "  --geojson OUT        one LineString feature per stored link, WGS 84\n"
     "  --crs CRS            the projected CRS whose easting and northing, in km, the\n"
     "                       grid coordinates are (EPSG:26918 or a PROJ string);\n"
@@ -35,9 +38,16 @@ const char* const kLinksHelp =
     "Each output is written under a temporary name beside it and renamed into place\n"
     "when all are complete. docs/links.md describes the columns and the tokens.\n"
     "\n"
-    "Exit status: 0 done; 1 failed (a record netinv cannot read, an output that\n"
-    "cannot be written, no memory); 2 a wrong command line, or an input missing\n"
-    "or not a regular file (a pipe or a device).\n";
+    "A link that wrote records outside the 33 x 41 grid of the reports, which\n"
+    "emisinv refuses, has the warning outside_reported_grid in the table and its\n"
+    "own colour on the map (east 34 and 35, north 42 to 45 lie inside netinv's\n"
+    "tables: netinv writes their records without a word).\n"
+    "\n"
+    "Exit status (as every inventory command): 0 done; 2 refused before any input\n"
+    "is read: a wrong command line, an input missing, not a regular file (a pipe\n"
+    "or a device) or not to be opened, a CRS PROJ refuses, an output that names\n"
+    "an input or another output; 1 failed while reading or writing: a record\n"
+    "netinv cannot read, an output that cannot be made or written, no memory.\n";
 
 namespace {
 
@@ -48,20 +58,15 @@ int read_links_words(Args args, LinksOptions& o, bool& done) {
        [](const std::string& word) { return "one directory only ('" + word + "')"; }});
   options.help();
   std::string crs;
-  for (const auto& name_field : {std::pair{"--cards", &o.cards}, std::pair{"-o", &o.csv},
-                                 std::pair{"--map", &o.map}, std::pair{"--geojson", &o.geojson},
-                                 std::pair{"--summary", &o.summary}, std::pair{"--crs", &crs}}) {
-    // A copy of the pointer for the lambdas (clang captures no structured
-    // binding).
-    const auto [name, field_of] = name_field;
-    std::string* const field = field_of;
-    const std::string missing = std::string(name) + " needs a value";
-    options.value(name, missing, [field, missing, &o, &crs](const std::string& v) {
-      if (v.empty()) throw command_line::Misuse{missing};
-      *field = v;
-      if (field == &crs) o.crs = v;
-    });
-  }
+  options.texts({{"--cards", &o.cards},
+                 {"-o", &o.csv},
+                 {"--map", &o.map},
+                 {"--geojson", &o.geojson},
+                 {"--summary", &o.summary},
+                 {"--crs", &crs}});
+  options.choice<std::optional<LinksMapExtent>>(
+      "--extent", {{"full", LinksMapExtent::full}, {"data", LinksMapExtent::data}}, o.extent,
+      "--extent needs full or data");
   std::vector<std::string> dir;
   options.words(dir, 1);
   try {
@@ -71,10 +76,11 @@ int read_links_words(Args args, LinksOptions& o, bool& done) {
   } catch (const command_line::HelpWanted&) {
     std::fputs(kLinksHelp, stdout);
     done = true;
-    return 0;
+    return kDone;
   }
   if (!dir.empty()) o.dir = dir[0];
-  return 0;
+  if (!crs.empty()) o.crs = crs;  // an empty --crs is refused above
+  return kDone;
 }
 
 }  // namespace
@@ -87,9 +93,10 @@ int parse_links_options(Args args, LinksOptions& o, bool& done) {
                  "kilometres can be placed on the earth only in the projected CRS they belong to "
                  "(for example --crs EPSG:26918)");
   if (o.crs && o.geojson.empty()) return usage("links", "--crs is used only with --geojson");
+  if (o.extent && o.map.empty()) return usage("links", "--extent is used only with --map");
   if (recio::file_name(o.cards) != o.cards || o.cards.find('\0') != std::string::npos)
     return usage("links", "the control-card name must not begin or end with a blank");
-  return 0;
+  return kDone;
 }
 
 }  // namespace inventory

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "inventory/commands.h"
+#include "inventory/links_map.h"
 
 namespace inventory {
 
@@ -16,6 +17,7 @@ struct LinksOptions {
   std::string geojson;
   std::string summary;
   std::optional<std::string> crs;
+  std::optional<LinksMapExtent> extent;  // given with --map; full when not
 };
 
 extern const char* const kLinksHelp;

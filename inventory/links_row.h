@@ -46,9 +46,10 @@ struct LinkRow {
   std::int8_t county = 0, state = 0, fclass = 0;
   // The split over the grid and what the link wrote (stored links only).
   int segments = 0;
-  int cells_outside = 0;  // segments outside the cell tables
-  int records = 0;        // VMT records written
-  std::int64_t pvmt = 0;  // sum of their PVMT, hundredths of a vehicle-mile
+  int cells_outside = 0;         // segments outside the cell tables
+  int records = 0;               // VMT records written
+  int records_outside_grid = 0;  // of them, those whose cell lies outside the reported grid
+  std::int64_t pvmt = 0;         // sum of their PVMT, hundredths of a vehicle-mile
   double vehicle_hours = 0;
   // Grid kilometres of the ends that have node cards.
   bool has_a = false, has_b = false;

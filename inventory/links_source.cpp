@@ -16,8 +16,10 @@
 #include "netinv/network.h"
 #include "netinv/offnet_pass.h"
 #include "netinv/run_state.h"
+#include "netinv/vmt_codes.h"
 #include "recio/files.h"
 #include "recio/text_channel.h"
+#include "vmtrecord/record_rules.h"
 
 namespace inventory {
 
@@ -33,6 +35,24 @@ RowStatus status_of(netinv::LinkStatus s) {
       return RowStatus::stopped;
   }
   return RowStatus::bypassed;
+}
+
+// The records of a link whose cell lies outside the 33 x 41 grid that
+// emisinv accepts. The pass writes, in every hour it distributes (the first
+// only, for a stopped link), one record for each segment it kept: in
+// segment order up to a stop, those whose cell packs into PGRID.
+int records_outside_grid(const netinv::LinkFate& fate) {
+  if (fate.segments == nullptr || fate.records == 0) return 0;
+  const int hours = fate.status == netinv::LinkStatus::stopped ? 1 : netinv::kHours;
+  const netinv::Segments& s = *fate.segments;
+  int kept = fate.records / hours, outside = 0;
+  for (int k = 0; k < s.nseg && kept > 0; ++k) {
+    const int east = s.grx[k], north = s.gry[k];
+    if (!netinv::inside_cell_tables(east, north) && !netinv::packs_grid(east, north)) continue;
+    --kept;
+    if (vmtrecord::grid_faults(east, north) != 0) ++outside;
+  }
+  return outside * hours;
 }
 
 // Turns what the network input and the link pass report into rows.
@@ -89,6 +109,7 @@ class RowCollector final : public netinv::LinkObserver {
     row.segments = fate.segments != nullptr ? fate.segments->nseg : 0;
     row.cells_outside = fate.cells_outside;
     row.records = fate.records;
+    row.records_outside_grid = records_outside_grid(fate);
     row.has_a = fate.has_a;
     row.has_b = fate.has_b;
     row.ax = fate.a_east_km;

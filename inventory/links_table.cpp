@@ -81,10 +81,10 @@ char* put_token(char* p, const Token& t) {
 namespace {
 
 // One row; a field the program never derived for the record is empty.
-void write_row(outputs::OutputFile& out, const LinkRow& r, const Token* status,
-               const Token* reason) {
-  // 22 fields, each a number's room or a token's fixed-size copy.
-  static_assert(kTokenRoom <= number_text::kRoom && 22 * (number_text::kRoom + 1) <= 1024);
+void write_row(outputs::OutputFile& out, const LinkRow& r, const Token* status, const Token* reason,
+               const Token& warning) {
+  // The fields, each a number's room or a token's fixed-size copy.
+  static_assert(kTokenRoom <= number_text::kRoom && kColumns * (number_text::kRoom + 1) <= 1024);
   char* p = out.room(1024);
   p = put_signed(p, r.record);
   *p++ = ',';
@@ -134,8 +134,12 @@ void write_row(outputs::OutputFile& out, const LinkRow& r, const Token* status,
     p = number_text::put_hundredths(p, r.pvmt);
     *p++ = ',';
     p = put_rounded(p, r.vehicle_hours);
+    *p++ = ',';
+    if (r.records_outside_grid > 0) p = put_token(p, warning);
+    *p++ = ',';
+    p = put_signed(p, r.records_outside_grid);
   } else {
-    p = put_token(p, token_of(",,,,,"));
+    p = put_token(p, token_of(",,,,,,,"));
   }
   *p++ = '\r';
   *p++ = '\n';
@@ -154,7 +158,8 @@ void write_links_csv(outputs::OutputFile& out, std::span<const LinkRow> rows) {
   Token reason[kRowReasons];
   for (int i = 0; i < kRowStatuses; ++i) status[i] = token_of(status_token(RowStatus(i)));
   for (int i = 0; i < kRowReasons; ++i) reason[i] = token_of(reason_token(RowReason(i)));
-  for (const LinkRow& r : rows) write_row(out, r, status, reason);
+  const Token warning = token_of(kOutsideReportedGrid);
+  for (const LinkRow& r : rows) write_row(out, r, status, reason, warning);
 }
 
 LinkTotals total_links(std::span<const LinkRow> rows) {
@@ -164,6 +169,8 @@ LinkTotals total_links(std::span<const LinkRow> rows) {
     ++t.status[static_cast<int>(r.status)];
     ++t.reason[static_cast<int>(r.reason)];
     t.records += r.records;
+    if (r.records_outside_grid > 0) ++t.outside_grid_links;
+    t.outside_grid_records += r.records_outside_grid;
     const int c = r.fclass >= 1 && r.fclass <= 3 ? r.fclass : 0;
     if (c != 0) {
       t.pvmt_by_class[c] += r.pvmt;
@@ -198,6 +205,10 @@ std::string summary_text(const LinkTotals& t, std::string_view cards) {
     s += line;
   }
   std::snprintf(line, sizeof line, "VMT records written by the links %10ld\n", t.records);
+  s += line;
+  std::snprintf(line, sizeof line,
+                "  outside the 33 x 41 grid %16ld  (of %ld links; emisinv refuses them)\n",
+                t.outside_grid_records, t.outside_grid_links);
   s += line;
   s += "daily VMT by functional class      vehicle-miles  vehicle-hours\n";
   static constexpr const char* kClass[4] = {"all classes", "1 freeway", "2 arterial", "3 local"};

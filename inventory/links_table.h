@@ -37,6 +37,8 @@ enum Column : int {
   col_records,
   col_daily_vmt,
   col_daily_vehicle_hours,
+  col_warning,
+  col_records_outside_reported_grid,
   kColumns
 };
 
@@ -61,7 +63,17 @@ inline constexpr std::string_view kColumnNames[kColumns] = {"record",
                                                             "cells_outside",
                                                             "records",
                                                             "daily_vmt",
-                                                            "daily_vehicle_hours"};
+                                                            "daily_vehicle_hours",
+                                                            "warning",
+                                                            "records_outside_reported_grid"};
+
+// The warning of a link that wrote records outside the 33 x 41 grid of the
+// reports, which emisinv refuses (the check and inventory run fail on
+// them); "" for none.
+inline constexpr std::string_view kOutsideReportedGrid = "outside_reported_grid";
+inline std::string_view warning_token(const LinkRow& r) {
+  return r.records_outside_grid > 0 ? kOutsideReportedGrid : std::string_view();
+}
 
 // The numbers of the rows are written as number_text/number_text.h does:
 // integers as std::to_chars, the VMT from its hundredths, real values
@@ -74,6 +86,8 @@ struct LinkTotals {
   long reason[kRowReasons] = {};
   long rows = 0;
   long records = 0;
+  long outside_grid_links = 0;         // links with the warning outside_reported_grid
+  long outside_grid_records = 0;       // their records outside the reported grid
   std::int64_t pvmt_by_class[4] = {};  // index 0: all classes
   double hours_by_class[4] = {};
 };

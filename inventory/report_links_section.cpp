@@ -47,7 +47,9 @@ std::string links_section(const ReportData& d) {
     if (t.reason[i] != 0) s += count_row(reason_token(static_cast<RowReason>(i)), t.reason[i]);
   s += "</tbody>\n</table>\n";
   s += "<table id=\"link-classes\">\n<caption>What the links wrote: " + std::to_string(t.records) +
-       " VMT records</caption>\n<thead><tr><th scope=\"col\">functional class</th>"
+       " VMT records, " + std::to_string(t.outside_grid_records) +
+       " of them outside the 33 x 41 grid (of " + std::to_string(t.outside_grid_links) +
+       " links; emisinv refuses them)</caption>\n<thead><tr><th scope=\"col\">functional class</th>"
        "<th scope=\"col\">daily VMT (vehicle-miles)</th><th scope=\"col\">vehicle-hours</th>"
        "</tr></thead>\n<tbody>\n";
   static constexpr const char* kClass[4] = {"all classes", "1 freeway", "2 arterial", "3 local"};

@@ -37,15 +37,7 @@ int parse_report_options(Args args, ReportOptions& o) {
       {[](const std::string& word) { return "unknown option '" + word + "'"; },
        [](const std::string&) { return std::string("more than one directory given"); }});
   options.help();
-  for (const auto& name_field : {std::pair{"-o", &o.page}, std::pair{"--baseline", &o.baseline}}) {
-    const auto [name, field_of] = name_field;
-    std::string* const field = field_of;  // clang captures no structured binding
-    const std::string missing = std::string(name) + " needs a value";
-    options.value(name, missing, [field, missing](const std::string& v) {
-      if (v.empty()) throw command_line::Misuse{missing};
-      *field = v;
-    });
-  }
+  options.texts({{"-o", &o.page}, {"--baseline", &o.baseline}});
   std::vector<std::string> dir;
   options.words(dir, 1);
   try {

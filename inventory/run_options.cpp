@@ -72,13 +72,8 @@ std::optional<int> read_run_options(Args args, RunOptions& options) {
   o.flag("--html", [&options] { options.html = true; });
   o.flag("--strict", [&options] { options.strict = true; });
   // An empty name is taken here and refused where the run looks for it.
-  for (const auto& [name, field_of] :
-       {std::pair{"--cards", &options.cards}, std::pair{"--vmt", &options.vmt},
-        std::pair{"--report", &options.report}}) {
-    std::string* const field = field_of;  // clang captures no structured binding
-    o.value(name, std::string(name) + " needs a file name",
-            [field](const std::string& v) { *field = v; });
-  }
+  o.texts({{"--cards", &options.cards}, {"--vmt", &options.vmt}, {"--report", &options.report}},
+          "a file name", command_line::Options::Empty::taken);
   std::vector<std::string> dir;
   o.words(dir, 1);
   try {

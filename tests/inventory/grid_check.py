@@ -3,6 +3,8 @@ and checks it against what the test expects, given as a JSON file:
 
   {"nc": path, "by_class": bool, "date": "YYYY-MM-DD" or null, "crs": bool,
    "totals": {"VMT": x, "VHT": x, "CO": x, "NMHC": x, "NOX": x},  (optional)
+   "totals_rel": r  (optional, default 1e-6: how close the file's totals must be)
+   "csv_rel": r  (optional, default 1e-6: how close the CSV's column sums must be to "totals")
    "grid_report": path of a listing with emisinv's grid tables  (optional)
    "csv": path  (optional; its column sums also against "totals")
    "cells": [[east, north, hour, class, VMT, VHT, CO, NMHC, NOX], ...]  (optional, exact)}
@@ -124,7 +126,8 @@ def main():
         got = float(ds[q].astype(np.float64).sum())
         rel = abs(got - want) / max(abs(want), 1e-30)
         print(f"total {q}: file {got!r}, report {want!r}, relative difference {rel:.3g}")
-        check(close(got, want, 1e-6), f"{q} total {got!r} against {want!r}")
+        check(close(got, want, expect.get("totals_rel", 1e-6)),
+              f"{q} total {got!r} against {want!r}: relative {rel:.3g}")
 
     if "grid_report" in expect:
         vmt, kg = grid_tables(expect["grid_report"])
@@ -158,8 +161,10 @@ def main():
             check(close(got, want, 1e-6), f"CSV {col} total {got} against {want}")
             if q in expect.get("totals", {}):
                 report = expect["totals"][q]
-                check(close(got, report, 1e-6), f"CSV {col} total {got!r} against the report's "
-                      f"{report!r}")
+                rel = abs(got - report) / max(abs(report), 1e-30)
+                print(f"CSV total {col}: {got!r}, relative difference {rel:.3g}")
+                check(close(got, report, expect.get("csv_rel", 1e-6)),
+                      f"CSV {col} total {got!r} against the report's {report!r}: relative {rel:.3g}")
         # Seven significant digits at most, plain decimals.
         def too_long(text):
             digits = text.lstrip("-").replace(".", "").lstrip("0").rstrip("0")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,7 @@ struct Region {
 
 class GridOnRegion : public testing::TestWithParam<Region> {
  protected:
-  void lay_out(const Scratch& s) const {
+  void lay_out(const Scratch& s) {
     if (!GetParam().genregion_options) {
       s.copy_from(kRegion.string());
     } else {
@@ -102,7 +103,10 @@ class GridOnRegion : public testing::TestWithParam<Region> {
     ASSERT_EQ(net.status, 0) << net.out << net.err;
     const RunResult emis = s.run(kEmisinv, {}, "region.vmt\nREPORT.PRT\n");
     ASSERT_EQ(emis.status, 0) << emis.out << emis.err;
+    console_ = emis.out;
   }
+
+  std::string console_;  // emisinv's, with its TVMT line
 };
 
 TEST_P(GridOnRegion, AddsUpToTheReportAndItsGridTables) {
@@ -131,13 +135,34 @@ TEST_P(GridOnRegion, AddsUpToTheReportAndItsGridTables) {
   // Only the counted state carries travel: its totals are the report's.
   EXPECT_EQ(sums.state_vmt[st][all_slot], sums.state_vmt[emisinv::kStateTotal][all_slot]);
   EXPECT_GT(sums.state_vmt[st][all_slot], 0.0);
+  // The file's values are the grid's double sums in single precision, each
+  // within 2^-24 of its own, all of one sign: their totals are the report's
+  // state totals to 2^-24 (and the order of the double additions). The
+  // CSV's, to 7 significant digits, to 5e-7.
   const RunResult checked = check_with_python(
       s, std::string(R"({"nc": ")") + s.path("grid.nc") +
              R"(", "by_class": true, "date": "2026-07-15", "crs": true, "totals": )" + totals +
-             R"(, "grid_report": ")" + s.path("GRID.PRT") + R"(", "csv": ")" + s.path("grid.csv") +
-             R"("})");
+             R"(, "totals_rel": 6e-8, "csv_rel": 5e-7, "grid_report": ")" + s.path("GRID.PRT") +
+             R"(", "csv": ")" + s.path("grid.csv") + R"("})");
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   std::printf("%s", checked.out.c_str());  // the reconciliation figures
+
+  // The TVMT line is no total of the report's: the same adjusted VMT added
+  // in single precision, a running sum that drifts further from the state
+  // total than the grid's figures.
+  // The record "  TVMT=" shows as " TVMT=" (its first character is carriage
+  // control), the sum to 7 significant digits.
+  const std::size_t at = console_.find(" TVMT=");
+  ASSERT_NE(at, std::string::npos) << console_;
+  const double shown = std::atof(console_.c_str() + at + 6);
+  EXPECT_LE(std::fabs(shown - sums.tvmt), 0.5 * std::pow(10.0, std::floor(std::log10(shown)) - 6))
+      << console_;
+  const double state = sums.state_vmt[st][all_slot];
+  EXPECT_GT(std::fabs(sums.tvmt - state), 6e-8 * state) << sums.tvmt << " against " << state;
+  if (!GetParam().genregion_options) {  // the figures docs/grid.md quotes
+    EXPECT_EQ(sums.tvmt, 8426269.0f);
+    EXPECT_EQ(std::round(state * 10) / 10, 8426275.4);
+  }
 
   // GDAL finds the grid's place and CRS; ncdump shows the CF attributes.
   const RunResult gdal = s.run("/usr/bin/gdalinfo", {"NETCDF:" + s.path("grid.nc") + ":NOX"});
@@ -255,7 +280,7 @@ TEST(Grid, FailureWritesNothing) {
       {"bad record", 33, "  BAD X GRID DESIGNATION IN VMT DATA"},
       {"bad seasonal factor", 33, " BAD SEASONAL VMT FACTOR"},
       {"bad hour", 33, "HOUR 25 OUTSIDE 1-24"},
-      {"missing VMT file", 1, "none.vmt"},
+      {"missing VMT file", 2, "none.vmt"},  // refused before anything is read
   };
   for (const Failure& f : cases) {
     Scratch s;

@@ -31,7 +31,9 @@ const std::vector<std::string> kHeader = {"record",
                                           "cells_outside",
                                           "records",
                                           "daily_vmt",
-                                          "daily_vehicle_hours"};
+                                          "daily_vehicle_hours",
+                                          "warning",
+                                          "records_outside_reported_grid"};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

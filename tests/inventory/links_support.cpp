@@ -138,20 +138,27 @@ void expect_table_agrees(const Table& table, const NetinvRun& netinv) {
     const std::size_t n = std::stoul(row.at("records"));
     std::int64_t own = 0;
     double hours = 0;
+    long outside = 0;   // records emisinv refuses for their cell
     bool codes = true;  // every record of the run carries the link's county and class
     for (std::size_t i = next; i < next + n && i < file.size(); ++i) {
       own += file[i].pvmt;
+      const int east = file[i].pgrid / 100, north = file[i].pgrid - 100 * east;
+      outside += east < 1 || east > 33 || north < 1 || north > 41;
       codes = codes && std::to_string(file[i].pcodes / 1000) == row.at("county") &&
               std::to_string(file[i].pcodes / 10 % 10) == row.at("class");
       if (file[i].psped > 0) hours += static_cast<double>(file[i].pvmt) / file[i].psped;
     }
     next += n;
     const bool same = codes && own == hundredths(row.at("daily_vmt")) &&
-                      std::abs(hours - std::stod(row.at("daily_vehicle_hours"))) <= 0.005;
+                      std::abs(hours - std::stod(row.at("daily_vehicle_hours"))) <= 0.005 &&
+                      std::to_string(outside) == row.at("records_outside_reported_grid") &&
+                      row.at("warning") == (outside > 0 ? "outside_reported_grid" : "");
     if (!same && ++mismatches <= 5)
       ADD_FAILURE() << "record " << row.at("record") << ": VMT " << row.at("daily_vmt") << " and "
-                    << row.at("daily_vehicle_hours") << " h, its records " << own << " hundredths "
-                    << hours << " h";
+                    << row.at("daily_vehicle_hours") << " h, "
+                    << row.at("records_outside_reported_grid") << " outside the grid '"
+                    << row.at("warning") << "'; its records " << own << " hundredths " << hours
+                    << " h, " << outside << " outside";
   }
   EXPECT_EQ(mismatches, 0);
 }

@@ -184,6 +184,11 @@ TEST_P(ReportFigures, LinkCountsAreTheSummarys) {
       counts["link records"] = line.substr(17, line.find(' ', 17) - 17);
     } else if (line.rfind("VMT records written by the links", 0) == 0) {
       counts["records"] = trim(line.substr(32));
+    } else if (line.rfind("  outside the 33 x 41 grid", 0) == 0) {
+      std::istringstream figures(line.substr(26));
+      figures >> counts["outside records"];
+      const std::size_t of = line.find("(of ");
+      counts["outside links"] = line.substr(of + 4, line.find(' ', of + 4) - of - 4);
     } else if (line.rfind("daily VMT by functional class", 0) == 0) {
       in_classes = true;
     } else if (line.rfind("  ", 0) == 0 && in_classes) {
@@ -201,12 +206,14 @@ TEST_P(ReportFigures, LinkCountsAreTheSummarys) {
     for (const auto& row : page_table(r().page, id))
       if (row.size() == 2 && row[0] != "status" && row[0] != "reason") shown[row[0]] = row[1];
   for (const auto& [name, count] : counts) {
-    if (name == "records") continue;
+    if (name == "records" || name.starts_with("outside")) continue;
     EXPECT_EQ(shown[name], count) << name;
   }
   const auto by_class = page_table(r().page, "link-classes");
   ASSERT_EQ(by_class.size(), 5u);
-  EXPECT_NE(r().page.find("What the links wrote: " + counts["records"] + " VMT records"),
+  EXPECT_NE(r().page.find("What the links wrote: " + counts["records"] + " VMT records, " +
+                          counts["outside records"] + " of them outside the 33 x 41 grid (of " +
+                          counts["outside links"] + " links"),
             std::string::npos);
   for (std::size_t i = 1; i < by_class.size(); ++i) {
     const std::string key = by_class[i][0];
