@@ -97,7 +97,7 @@ constexpr int kHighestGridCode = 100 * kGridEast + kGridNorth;
 }
 
 void load_factors_by_row(FactorsByRow& by_row, const EmissionFactors& factors) {
-  for (int a = 1; a <= kAreas; ++a)
+  for (int a = 1; a <= kAreas; ++a)  // every area: a region's unused ones hold zeros
     for (int c = 1; c <= kClasses; ++c)
       for (int row = 0; row <= kTopSpeed; ++row)
         by_row.gpm[a][c][row] = Float4{0.0f, factors.gpm[row][1][a][c], factors.gpm[row][2][a][c],
@@ -322,7 +322,7 @@ template <bool kObserved>
   const auto framed = [first](int i) { return first + i * kFramed; };
   for (int from = 0, to; from < n; from = to) {
     const std::int16_t pcodes = int16_at(vmtrecord::framed_pcodes(framed(from)));
-    if (!last.known || pcodes != last.pcodes) last = codes_of(pcodes);
+    if (!last.known || pcodes != last.pcodes) last = codes_of(pcodes, t.region);
     unsigned faults = last.faults;
     to = from;
     if (last.counted) {
@@ -332,7 +332,7 @@ template <bool kObserved>
       if (faults == 0) {
         const int m = to - from;
         const int county = last.county, c = last.fclass;
-        const Float4* gpm = by_row.gpm[kCountyArea[county]][c];
+        const Float4* gpm = by_row.gpm[t.region.county_area[county]][c];
         const bool may_be_none = run_figures(run, m, any_zero, t.seasonal.factor[county][c]);
         if constexpr (kObserved)
           for (int i = 0; i < m; ++i)
@@ -368,8 +368,8 @@ template <bool kObserved>
   }
 }
 
-void copy_totals_to_states(Sums& s) {
-  for (int st : {kCountedState, kStateTotal}) {
+void copy_totals_to_states(Sums& s, int counted_state) {
+  for (int st : {counted_state, kStateTotal}) {
     std::memcpy(s.state_vmt[st], s.county_vmt[kCountyTotal], sizeof s.state_vmt[st]);
     std::memcpy(s.state_hours[st], s.county_hours[kCountyTotal], sizeof s.state_hours[st]);
     std::memcpy(s.state_kg[st], s.county_kg[kCountyTotal], sizeof s.state_kg[st]);
@@ -395,9 +395,9 @@ void pass_block_base(const unsigned char* first, int n, LastCodes& last, const T
 
 // Whether the county total row and the rows of the counted state and of the
 // state total hold the same values, to the bit.
-bool block_pass_applies(const Sums& s) {
+bool block_pass_applies(const Sums& s, int counted_state) {
   const auto same = [](const auto& a, const auto& b) { return std::memcmp(a, b, sizeof a) == 0; };
-  for (int st : {kCountedState, kStateTotal})
+  for (int st : {counted_state, kStateTotal})
     if (!same(s.county_vmt[kCountyTotal], s.state_vmt[st]) ||
         !same(s.county_hours[kCountyTotal], s.state_hours[st]) ||
         !same(s.county_kg[kCountyTotal], s.state_kg[st]))
@@ -425,7 +425,7 @@ void run_blocks(recio::RecordFile& vmt, const Tables& t, BlockPass pass_block) {
     vmtrecord::put_framed(framed, record);
     pass_block(framed, 1, last, t, by_row);
   }
-  copy_totals_to_states(t.sums);
+  copy_totals_to_states(t.sums, t.region.counted_state);
 }
 
 }  // namespace emisinv

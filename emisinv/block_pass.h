@@ -10,7 +10,8 @@
 // counted state; so the county total row, the counted state's row and the
 // state total row take the same additions in the same order. They are
 // summed once, in the county total row, and copied to the state rows at the
-// end of the pass. The pass is taken this way only when the three rows
+// end of the pass (the counted state is the region's). The pass is taken
+// this way only when the three rows
 // agree at its start (they do in every run: all sums start at zero).
 #pragma once
 
@@ -21,7 +22,7 @@ namespace emisinv {
 struct FactorsByRow;
 
 // Whether the block pass may take the sums as they are.
-bool block_pass_applies(const Sums& s);
+bool block_pass_applies(const Sums& s, int counted_state);
 
 // One block of `n` framed records from `first` on. Three builds: with an
 // observer; without, plain; without, for AVX2, whose wider vectors take the

@@ -31,11 +31,12 @@ bool same_file(std::string_view a, std::string_view b) {
 
 // The printed output file is cut at its first write: it must not be one of
 // the files the run reads.
-bool names_an_input(const TypedName& listing, const TypedName& vmt) {
+bool names_an_input(const TypedName& listing, const TypedName& vmt, const region::Region& r) {
   if (same_file(view(listing), view(vmt))) return true;
   if (same_file(view(listing), kSeasonalFile)) return true;
-  for (int area = 1; area <= kAreas; ++area)
-    if (same_file(view(listing), kAreaFile[area])) return true;
+  if (same_file(view(listing), "REGION")) return true;
+  for (int area = 1; area <= r.areas; ++area)
+    if (same_file(view(listing), r.area_file[area].view())) return true;
   return false;
 }
 
@@ -52,7 +53,7 @@ bool names_a_record_file(const TypedName& listing) {
   return holds_record_file(std::span(head, static_cast<std::size_t>(file.gcount())));
 }
 
-TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt) {
+TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt, const region::Region& r) {
   for (;;) {
     recio::write(recio::console(), prompt);
     TypedName name;
@@ -60,7 +61,7 @@ TypedName ask(const recio::RecordLayout& prompt, const TypedName* vmt) {
     if (recio::read(recio::console(), kReply, name) == recio::Status::end_of_file) recio::stop();
     if (is_blank(name))
       recio::write(recio::console(), kInvalidName);
-    else if (vmt && names_an_input(name, *vmt))
+    else if (vmt && names_an_input(name, *vmt, r))
       recio::write(recio::console(), kNamesAnInput);
     else if (vmt && names_a_record_file(name))
       recio::write(recio::console(), kNamesAVmtFile);
@@ -87,19 +88,19 @@ bool holds_record_file(std::span<const unsigned char> head) {
   return head.size() >= 2 + data + 1 && head[2 + data] == length;
 }
 
-FileNames ask_file_names() {
+FileNames ask_file_names(const region::Region& r) {
   FileNames names;
-  names.vmt = ask(kVmtPrompt, nullptr);
-  names.listing = ask(kListingPrompt, &names.vmt);
+  names.vmt = ask(kVmtPrompt, nullptr, r);
+  names.listing = ask(kListingPrompt, &names.vmt, r);
   return names;
 }
 
-Files open_files(const FileNames& names) {
+Files open_files(const FileNames& names, const region::Region& r) {
   Files files;
   files.vmt = recio::open_records(view(names.vmt), recio::OpenMode::existing);
   files.seasonal = recio::open_text(kSeasonalFile, recio::OpenMode::existing);
-  for (int area = 1; area <= kAreas; ++area)
-    files.factors[area] = &*recio::open_text(kAreaFile[area], recio::OpenMode::existing);
+  for (int area = 1; area <= r.areas; ++area)
+    files.factors[area] = &*recio::open_text(r.area_file[area].view(), recio::OpenMode::existing);
   files.listing = recio::open_text(view(names.listing), recio::OpenMode::existing_or_new);
   return files;
 }

@@ -43,12 +43,13 @@ bool holds_record_file(std::span<const unsigned char> head);
 // names the VMT file or a fixed input file, or a file that holds a record
 // file (a VMT file typed at the wrong prompt): the report would overwrite
 // it. The end of the console input at a prompt is the plain stop.
-FileNames ask_file_names();
+// The fixed inputs are the region's: its emission-factor files, and REGION.
+FileNames ask_file_names(const region::Region& r = region::builtin());
 
-// Opens the VMT file, "seasonal" and the five emission-factor files as
+// Opens the VMT file, "seasonal" and the region's emission-factor files as
 // existing files, then the printed output file (created or replaced). A
 // missing input ends the run through the file layer's open report, before
 // the printed output file exists.
-Files open_files(const FileNames& names);
+Files open_files(const FileNames& names, const region::Region& r = region::builtin());
 
 }  // namespace emisinv

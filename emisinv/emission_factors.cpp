@@ -22,19 +22,19 @@ const recio::RecordLayout kFactorStop("' EXECUTION TERMINATED BECAUSE OF EMISSIO
 
 // Reads block `fclass` of every file; false when a file ended, which ends
 // the block for all five.
-bool load_block(const FactorFiles& files, int fclass, EmissionFactors& factors) {
+bool load_block(const FactorFiles& files, int fclass, EmissionFactors& factors, int areas) {
   using recio::Status;
-  for (int a = 1; a <= kAreas; ++a) {
+  for (int a = 1; a <= areas; ++a) {
     AreaTitle title;
     title.fill(' ');
     if (recio::read(*files[a], kTitleRecord, title) == Status::end_of_file) return false;
     factors.title[a] = title;
   }
-  for (int a = 1; a <= kAreas; ++a)
+  for (int a = 1; a <= areas; ++a)
     if (recio::read(*files[a], kSkipRecord) == Status::end_of_file) return false;
   for (;;) {
     std::int32_t last_speed = 0;
-    for (int a = 1; a <= kAreas; ++a) {
+    for (int a = 1; a <= areas; ++a) {
       std::int32_t speed = 0;
       float value[kPollutants] = {0.0f, 0.0f, 0.0f};
       if (recio::read(*files[a], kDataRecord, speed, value) == Status::end_of_file) return false;
@@ -42,28 +42,29 @@ bool load_block(const FactorFiles& files, int fclass, EmissionFactors& factors) 
         for (int p = 1; p <= kPollutants; ++p) factors.gpm[speed][p][a][fclass] = value[p - 1];
       last_speed = speed;
     }
-    // The fifth file alone says where a block ends.
+    // The last area's file alone says where a block ends.
     if (last_speed == kTopSpeed) return true;
   }
 }
 
 }  // namespace
 
-EmissionFactors::EmissionFactors() : gpm{} {
+EmissionFactors::EmissionFactors(const region::Region& r) : gpm{} {
   // An area whose file yields no title record says so on its pages.
-  for (int a = 1; a <= kAreas; ++a) {
+  for (AreaTitle& t : title) t.fill(' ');
+  for (int a = 1; a <= r.areas; ++a) {
     AreaTitle& t = title[a];
     t.fill(' ');
     constexpr std::string_view kNoTitle = "NO TITLE RECORD IN ";
     std::size_t at = 0;
     for (char ch : kNoTitle) t[at++] = ch;
-    for (char ch : kAreaFile[a]) t[at++] = ch;
+    for (char ch : r.area_file[a].view()) t[at++] = ch;
   }
-  title[0].fill(' ');
 }
 
-void load_emission_factors(const FactorFiles& files, EmissionFactors& factors) {
-  for (int c = 1; c <= kClasses; ++c) load_block(files, c, factors);
+void load_emission_factors(const FactorFiles& files, EmissionFactors& factors,
+                           const region::Region& r) {
+  for (int c = 1; c <= kClasses; ++c) load_block(files, c, factors, r.areas);
 }
 
 namespace {
@@ -82,19 +83,19 @@ void list_missing_in_row(recio::TextChannel& out, const EmissionFactors& factors
 
 }  // namespace
 
-void list_missing_factors(recio::TextChannel& out, const EmissionFactors& factors,
-                          RunFlags& flags) {
-  for (int a = 1; a <= kAreas; ++a)
+void list_missing_factors(recio::TextChannel& out, const EmissionFactors& factors, RunFlags& flags,
+                          const region::Region& r) {
+  for (int a = 1; a <= r.areas; ++a)
     for (int c = 1; c <= kClasses; ++c)
       for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s)
         list_missing_in_row(out, factors, s, a, c, flags);
 }
 
 void print_emission_factors(recio::TextChannel& out, const EmissionFactors& factors,
-                            RunFlags& flags) {
-  for (int a = 1; a <= kAreas; ++a) {
+                            RunFlags& flags, const region::Region& r) {
+  for (int a = 1; a <= r.areas; ++a) {
     for (int c = 1; c <= kClasses; ++c) {
-      recio::write(out, kPageHeading, kAreaLabel[a], factors.title[a]);
+      recio::write(out, kPageHeading, region::view(r.area_label[a]), factors.title[a]);
       for (std::int32_t s = kLowestTested; s <= kTopSpeed; ++s) {
         recio::write(out, kRow, s, factors.gpm[s][1][a][c], factors.gpm[s][2][a][c],
                      factors.gpm[s][3][a][c]);
@@ -105,9 +106,9 @@ void print_emission_factors(recio::TextChannel& out, const EmissionFactors& fact
 }
 
 void read_emission_factors(const FactorFiles& files, recio::TextChannel& out,
-                           EmissionFactors& factors, RunFlags& flags) {
-  load_emission_factors(files, factors);
-  print_emission_factors(out, factors, flags);
+                           EmissionFactors& factors, RunFlags& flags, const region::Region& r) {
+  load_emission_factors(files, factors, r);
+  print_emission_factors(out, factors, flags, r);
 }
 
 void stop_on_factor_errors(recio::TextChannel& out, const RunFlags& flags) {

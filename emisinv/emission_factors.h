@@ -24,7 +24,7 @@ using FactorFiles = std::array<recio::TextChannel*, kAreas + 1>;
 // title kept for each area: the first record of the last block read, or a
 // no-title text when its file yields none.
 struct EmissionFactors {
-  EmissionFactors();
+  explicit EmissionFactors(const region::Region& r = region::builtin());
   float gpm[kTopSpeed + 1][kPollutants + 1][kAreas + 1][kClasses + 1];
   AreaTitle title[kAreas + 1];
 };
@@ -32,16 +32,20 @@ struct EmissionFactors {
 // Reads the three blocks (FREEWAY, ARTERIAL, LOCAL) of the five files,
 // then prints the fifteen pages; a factor of 0.0 at a speed from 3 to 55 is
 // listed and sets the factor error flag.
+// Areas and their labels are the region's.
 void read_emission_factors(const FactorFiles& files, recio::TextChannel& out,
-                           EmissionFactors& factors, RunFlags& flags);
+                           EmissionFactors& factors, RunFlags& flags,
+                           const region::Region& r = region::builtin());
 
 // The two halves of the above.
-void load_emission_factors(const FactorFiles& files, EmissionFactors& factors);
+void load_emission_factors(const FactorFiles& files, EmissionFactors& factors,
+                           const region::Region& r = region::builtin());
 void print_emission_factors(recio::TextChannel& out, const EmissionFactors& factors,
-                            RunFlags& flags);
+                            RunFlags& flags, const region::Region& r = region::builtin());
 
 // The missing-factor lines and flag of the pages, without the pages.
-void list_missing_factors(recio::TextChannel& out, const EmissionFactors& factors, RunFlags& flags);
+void list_missing_factors(recio::TextChannel& out, const EmissionFactors& factors, RunFlags& flags,
+                          const region::Region& r = region::builtin());
 
 // With the factor error flag set: the closing listing line and the stop
 // with return code 13; the VMT file is never read.

@@ -16,6 +16,7 @@ struct Tables {
   RunFlags& flags;
   recio::TextChannel& out;
   RecordObserver* observer;
+  const region::Region& region;
 };
 
 // The class code of the last record taken apart: every record of a link
@@ -24,20 +25,18 @@ struct LastCodes {
   std::int16_t pcodes = 0;
   bool known = false;
   unsigned faults = 0;   // of county, state and class
-  bool counted = false;  // counted state, not the excluded county
+  bool counted = false;  // the region's counted state, not its excluded county
   int county = 0, state = 0, fclass = 0;
 };
 
-// A class code taken apart and tested.
-inline LastCodes codes_of(std::int16_t pcodes) {
+// A class code taken apart and tested: a county or state beyond the
+// region's is as bad as one beyond the tables.
+inline LastCodes codes_of(std::int16_t pcodes, const region::Region& r) {
   const vmtrecord::VmtFields f = vmtrecord::decode(vmtrecord::VmtRecord{0, pcodes, 0, 0, 0});
-  return {pcodes,
-          true,
-          vmtrecord::code_faults(f.county, f.state, f.fclass),
-          vmtrecord::counted(f.county, f.state),
-          f.county,
-          f.state,
-          f.fclass};
+  const unsigned faults = vmtrecord::code_faults(f.county, f.state, f.fclass) |
+                          (f.county > r.counties ? vmtrecord::bad_county : 0u) |
+                          (f.state > r.states ? vmtrecord::bad_state : 0u);
+  return {pcodes, true, faults, r.counted(f.county, f.state), f.county, f.state, f.fclass};
 }
 
 // The framed records `from` to `to` - 1 at `first`, each on its own as

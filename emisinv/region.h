@@ -1,12 +1,15 @@
-// The region the emissions inventory covers: counties, states and
-// emission-factor areas with their labels, the county-to-area map, the
-// emission-factor file of each area and the grid that is reported.
-// Tables are indexed by the codes themselves; element 0 is unused.
+// The sizes of the tables of the emissions inventory: counties, states and
+// emission-factor areas, classes, pollutants and the grid that is reported.
+// Tables are indexed by the codes themselves; element 0 is unused. The
+// labels, the county-to-area map, the area files and the counted travel
+// are the run's region's (region/region.h): REGION's, or the built-in
+// region's.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "region/builtin_region.h"
 #include "vmtrecord/record_rules.h"
 
 namespace emisinv {
@@ -15,35 +18,21 @@ inline constexpr int kCounties = vmtrecord::kCounties;
 inline constexpr int kCountyTotal = 15;  // total row of the county tables
 inline constexpr int kStates = vmtrecord::kStates;
 inline constexpr int kStateTotal = 5;  // total row of the state tables
-inline constexpr int kAreas = 5;
+inline constexpr int kAreas = region::kMaxAreas;
 inline constexpr int kClasses = vmtrecord::kClasses;  // 1 FREEWAY, 2 ARTERIAL, 3 LOCAL
 inline constexpr int kTotalSlot = 4;                  // the sum over the three classes
 inline constexpr int kPollutants = 3;                 // 1 CO, 2 NMHC, 3 NOX
 inline constexpr int kGridEast = vmtrecord::kGridEast;
 inline constexpr int kGridNorth = vmtrecord::kGridNorth;
 
-// Only travel in this state is counted; the excluded county is left out
-// whatever its state.
-inline constexpr int kCountedState = vmtrecord::kCountedState;
-inline constexpr int kExcludedCounty = vmtrecord::kExcludedCounty;
+// The label of the total rows of the county and state tables.
+inline constexpr std::string_view kTotalLabel = "   TOTAL";
 
-inline constexpr std::array<std::string_view, kCountyTotal + 1> kCountyLabel = {
-    "",         "   BUCKS", " CHESTER", "DELAWARE", "MONTGMRY", "   PHILA", "BURLGTON", "  CAMDEN",
-    "GLOUCSTR", "  MERCER", "   BERKS", "CUMBLAND", "N CASTLE", "    KENT", "   CECIL", "   TOTAL"};
-
-// Emission-factor area whose factors a county's records use.
-inline constexpr std::array<int, kCounties + 1> kCountyArea = {0, 2, 2, 2, 2, 1, 3, 3,
-                                                               3, 3, 3, 3, 4, 4, 5};
-
-inline constexpr std::array<std::string_view, kStateTotal + 1> kStateLabel = {
-    "", "   PENNA", "NEW JRSY", "DELAWARE", "MARYLAND", "   TOTAL"};
-
-// Label heading an area's emission-factor pages.
-inline constexpr std::array<std::string_view, kAreas + 1> kAreaLabel = {
-    "", "PHILA.; ", "SUB.PA.;", "N.J.;   ", "DEL.;   ", "M.D.;   "};
-
-inline constexpr std::array<std::string_view, kAreas + 1> kAreaFile = {
-    "", "fapa96st.PHL", "fapa96st.FAC", "jersey.fac", "FAPA05ST.DEL", "FAPA05ST.MD"};
+// The built-in region's labels (the total rows' last) and area files, for
+// what labels the built-in region's rows without a run's region.
+inline constexpr const auto& kCountyLabel = region::kBuiltinCountyLabels;
+inline constexpr const auto& kStateLabel = region::kBuiltinStateLabels;
+inline constexpr const auto& kAreaFile = region::kBuiltinAreaFiles;
 
 inline constexpr std::string_view kSeasonalFile = "seasonal";
 

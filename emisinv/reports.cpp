@@ -26,9 +26,11 @@ const recio::RecordLayout kGridPollutantHeading(
     "'  '");
 const recio::RecordLayout kGridPollutantRow("4X,I2,1X,I2,3F10.1");
 
-const recio::RecordLayout kAreaTitlePage(
-    "'1','PHILA. ;',A72,/,' SUB.PA.;',A72,/,' N.J.   ;',A72,/,"
-    "' DEL.   ;',A72,/,' M.D.   ;',A72,/,/");
+// The area title page: a line per area, the first on a new page, then two
+// empty records.
+const recio::RecordLayout kFirstAreaTitle("'1',A8,A72");
+const recio::RecordLayout kAreaTitle("1X,A8,A72");
+const recio::RecordLayout kTwoEmpty("/");
 
 const recio::RecordLayout kCountyVmtHeading(
     "/,/,/,/,17X,' COUNTY VMT AND AVERAGE ','SPEED BY FUNCTIONAL CLASS',/,/,"
@@ -119,67 +121,76 @@ void print_grid_pollutant_table(recio::TextChannel& out, const Sums& s) {
   });
 }
 
-void print_area_title_page(recio::TextChannel& out, const EmissionFactors& factors) {
-  recio::write(out, kAreaTitlePage, factors.title[1], factors.title[2], factors.title[3],
-               factors.title[4], factors.title[5]);
+void print_area_title_page(recio::TextChannel& out, const EmissionFactors& factors,
+                           const region::Region& r) {
+  for (int a = 1; a <= r.areas; ++a)
+    recio::write(out, a == 1 ? kFirstAreaTitle : kAreaTitle, region::view(r.area_title_label[a]),
+                 factors.title[a]);
+  recio::write(out, kTwoEmpty);
 }
 
-// The rows of a county or state table: rows 1 to `total` - 1, the record
-// of two blanks, then the total row.
-template <std::size_t Rows, class Row>
-void summary_rows(recio::TextChannel& out, const std::array<std::string_view, Rows>& labels,
+namespace {
+
+// The rows of a county or state table: rows 1 to `count` with their
+// labels, the record of two blanks, then the total row `total`.
+template <class Row>
+void summary_rows(recio::TextChannel& out, const region::Label* labels, int count, int total,
                   Row row) {
-  constexpr int total = static_cast<int>(Rows) - 1;
-  for (int k = 1; k < total; ++k) row(labels[k], k);
+  for (int k = 1; k <= count; ++k) row(region::view(labels[k]), k);
   recio::write(out, kTwoBlanks);
-  row(labels[total], total);
+  row(kTotalLabel, total);
 }
 
 template <std::size_t Rows, std::size_t Slots>
 void print_vmt_table(recio::TextChannel& out, const recio::RecordLayout& heading,
-                     const std::array<std::string_view, Rows>& labels,
-                     const double (&vmt)[Rows][Slots], const double (&hours)[Rows][Slots]) {
+                     const region::Label* labels, int count, const double (&vmt)[Rows][Slots],
+                     const double (&hours)[Rows][Slots]) {
   recio::write(out, heading);
-  summary_rows(out, labels,
+  summary_rows(out, labels, count, static_cast<int>(Rows) - 1,
                [&](std::string_view label, int k) { vmt_row(out, label, vmt[k], hours[k]); });
 }
 
 template <std::size_t Rows, std::size_t Pollutants>
 void print_pollutant_table(recio::TextChannel& out, const recio::RecordLayout& heading,
-                           const std::array<std::string_view, Rows>& labels,
+                           const region::Label* labels, int count,
                            const double (&kg)[Rows][Pollutants]) {
   recio::write(out, heading);
-  summary_rows(out, labels, [&](std::string_view label, int k) {
+  summary_rows(out, labels, count, static_cast<int>(Rows) - 1, [&](std::string_view label, int k) {
     recio::write(out, kPollutantRow, label, kg[k][1], kg[k][2], kg[k][3]);
   });
 }
 
-void print_county_vmt_table(recio::TextChannel& out, const Sums& sums) {
-  print_vmt_table(out, kCountyVmtHeading, kCountyLabel, sums.county_vmt, sums.county_hours);
+}  // namespace
+
+void print_county_vmt_table(recio::TextChannel& out, const Sums& sums, const region::Region& r) {
+  print_vmt_table(out, kCountyVmtHeading, r.county_label, r.counties, sums.county_vmt,
+                  sums.county_hours);
 }
 
-void print_state_vmt_table(recio::TextChannel& out, const Sums& sums) {
-  print_vmt_table(out, kStateVmtHeading, kStateLabel, sums.state_vmt, sums.state_hours);
+void print_state_vmt_table(recio::TextChannel& out, const Sums& sums, const region::Region& r) {
+  print_vmt_table(out, kStateVmtHeading, r.state_label, r.states, sums.state_vmt, sums.state_hours);
 }
 
-void print_county_pollutant_table(recio::TextChannel& out, const Sums& sums) {
-  print_pollutant_table(out, kCountyPollutantHeading, kCountyLabel, sums.county_kg);
+void print_county_pollutant_table(recio::TextChannel& out, const Sums& sums,
+                                  const region::Region& r) {
+  print_pollutant_table(out, kCountyPollutantHeading, r.county_label, r.counties, sums.county_kg);
 }
 
-void print_state_pollutant_table(recio::TextChannel& out, const Sums& sums) {
-  print_pollutant_table(out, kStatePollutantHeading, kStateLabel, sums.state_kg);
+void print_state_pollutant_table(recio::TextChannel& out, const Sums& sums,
+                                 const region::Region& r) {
+  print_pollutant_table(out, kStatePollutantHeading, r.state_label, r.states, sums.state_kg);
 }
 
 void print_reports(recio::TextChannel& out, const Sums& sums, const EmissionFactors& factors,
-                   bool suppress_grid_vmt, bool suppress_grid_pollutants) {
+                   bool suppress_grid_vmt, bool suppress_grid_pollutants, const region::Region& r) {
   if (!suppress_grid_vmt) print_grid_vmt_table(out, sums);
   if (!suppress_grid_pollutants) print_grid_pollutant_table(out, sums);
-  print_area_title_page(out, factors);
-  print_county_vmt_table(out, sums);
-  print_state_vmt_table(out, sums);
-  print_area_title_page(out, factors);
-  print_county_pollutant_table(out, sums);
-  print_state_pollutant_table(out, sums);
+  print_area_title_page(out, factors, r);
+  print_county_vmt_table(out, sums, r);
+  print_state_vmt_table(out, sums, r);
+  print_area_title_page(out, factors, r);
+  print_county_pollutant_table(out, sums, r);
+  print_state_pollutant_table(out, sums, r);
 }
 
 }  // namespace emisinv

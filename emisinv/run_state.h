@@ -17,10 +17,11 @@ struct RunState {
   EmissionFactors factors;
   RunFlags flags;
   Sums sums{};
+  region::Region region = region::builtin();  // the run's region
 };
 
-// The reading phases as the program runs them: "seasonal", then the five
-// emission-factor files, each with its tables printed to `listing`. The
+// The reading phases as the program runs them: "seasonal", then the
+// region's emission-factor files, each with its tables printed to `listing`. The
 // flags say what was bad; nothing stops the process.
 void read_input_tables(recio::TextChannel& seasonal, const FactorFiles& factor_files,
                        recio::TextChannel& listing, RunState& run);

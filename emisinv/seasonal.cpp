@@ -33,12 +33,12 @@ SeasonalFactors::SeasonalFactors() {
 }
 
 void load_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
-                   RunFlags& flags) {
+                   RunFlags& flags, const region::Region& r) {
   for (;;) {
     std::int32_t county = 0;
     float f[kClasses] = {0.0f, 0.0f, 0.0f};
     if (recio::read(in, kSeasonalRecord, county, f) == recio::Status::end_of_file) break;
-    if (county < 1 || county > kCounties) {
+    if (county < 1 || county > r.counties) {
       // No row to go to: the record is listed, counted as a data error and
       // its factors are not used.
       recio::write(out, kBadCounty, county, f);
@@ -51,17 +51,18 @@ void load_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFact
   }
 }
 
-void print_seasonal(recio::TextChannel& out, const SeasonalFactors& seasonal) {
+void print_seasonal(recio::TextChannel& out, const SeasonalFactors& seasonal,
+                    const region::Region& r) {
   recio::write(out, kHeading);
-  for (int k = 1; k <= kCounties; ++k)
-    recio::write(out, kRow, kCountyLabel[k], seasonal.factor[k][1], seasonal.factor[k][2],
-                 seasonal.factor[k][3]);
+  for (int k = 1; k <= r.counties; ++k)
+    recio::write(out, kRow, region::view(r.county_label[k]), seasonal.factor[k][1],
+                 seasonal.factor[k][2], seasonal.factor[k][3]);
 }
 
 void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
-                   RunFlags& flags) {
-  load_seasonal(in, out, seasonal, flags);
-  print_seasonal(out, seasonal);
+                   RunFlags& flags, const region::Region& r) {
+  load_seasonal(in, out, seasonal, flags, r);
+  print_seasonal(out, seasonal, r);
 }
 
 }  // namespace emisinv

@@ -20,14 +20,15 @@ struct SeasonalFactors {
 
 // Reads the whole file, lists the bad factors (and records whose county
 // code has no row), sets the data error flag for them, then prints the
-// table of all fourteen counties.
+// table of all the region's counties.
 void read_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
-                   RunFlags& flags);
+                   RunFlags& flags, const region::Region& r = region::builtin());
 
 // The two halves of the above: the reading with its lines for what is bad,
 // and the table.
 void load_seasonal(recio::TextChannel& in, recio::TextChannel& out, SeasonalFactors& seasonal,
-                   RunFlags& flags);
-void print_seasonal(recio::TextChannel& out, const SeasonalFactors& seasonal);
+                   RunFlags& flags, const region::Region& r = region::builtin());
+void print_seasonal(recio::TextChannel& out, const SeasonalFactors& seasonal,
+                    const region::Region& r = region::builtin());
 
 }  // namespace emisinv

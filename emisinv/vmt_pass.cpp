@@ -38,7 +38,7 @@ void add_slot(Sum (&row)[kTotalSlot + 1], int fclass, float v) {
 [[gnu::noinline]] void add_faulty_record(const VmtRecord& record, unsigned faults,
                                          const Tables& t) {
   const vmtrecord::VmtFields f = vmtrecord::decode(record);
-  const float vmt = vmtrecord::counted_vmt(f);
+  const float vmt = t.region.counted(f.county, f.state) ? f.vmt : 0.0f;
   t.flags.data_error = true;
   for (int i = 0; i < vmtrecord::kEmissionTests; ++i) {
     if (!(faults & (1u << i))) continue;
@@ -58,7 +58,7 @@ void add_slot(Sum (&row)[kTotalSlot + 1], int fclass, float v) {
 template <bool kObserved>
 [[gnu::always_inline]] inline void add_one(const VmtRecord& record, LastCodes& last,
                                            const Tables& t) {
-  if (!last.known || record.pcodes != last.pcodes) last = codes_of(record.pcodes);
+  if (!last.known || record.pcodes != last.pcodes) last = codes_of(record.pcodes, t.region);
   const int east = record.pgrid / 100;
   const int north = record.pgrid - 100 * east;
   const float speed = static_cast<float>(record.psped) / 100.0f;
@@ -73,7 +73,8 @@ template <bool kObserved>
   }
 
   const int c = last.fclass;
-  const RecordFigures fig = record_figures(last.county, c, vmt, speed, t.seasonal, t.factors);
+  const RecordFigures fig =
+      record_figures(last.county, c, vmt, speed, t.seasonal, t.factors, t.region);
   Sums& s = t.sums;
   s.tvmt = s.tvmt + fig.vmt;
   if constexpr (kObserved) t.observer->on_record(record, 0, fig);
@@ -109,9 +110,9 @@ void add_each(const unsigned char* first, int from, int to, LastCodes& last, con
 
 void add_record(const VmtRecord& record, const SeasonalFactors& seasonal,
                 const EmissionFactors& factors, Sums& sums, RunFlags& flags,
-                recio::TextChannel& out, RecordObserver* observer) {
+                recio::TextChannel& out, RecordObserver* observer, const region::Region& r) {
   LastCodes last;
-  const Tables t{seasonal, factors, sums, flags, out, observer};
+  const Tables t{seasonal, factors, sums, flags, out, observer, r};
   if (observer)
     add_one<true>(record, last, t);
   else
@@ -120,10 +121,10 @@ void add_record(const VmtRecord& record, const SeasonalFactors& seasonal,
 
 void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
                   const EmissionFactors& factors, Sums& sums, RunFlags& flags,
-                  recio::TextChannel& out, RecordObserver* observer) {
-  const Tables t{seasonal, factors, sums, flags, out, observer};
+                  recio::TextChannel& out, RecordObserver* observer, const region::Region& r) {
+  const Tables t{seasonal, factors, sums, flags, out, observer, r};
   LastCodes last;
-  if (block_pass_applies(sums)) {
+  if (block_pass_applies(sums, r.counted_state)) {
     if (observer)
       run_blocks(vmt, t, pass_block_observed);
     else if (recio::kernel() == recio::Kernel::avx2)

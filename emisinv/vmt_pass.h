@@ -50,12 +50,12 @@ struct RecordFigures {
 // hours and no emissions, whatever the speed; a speed row below 1 gives no
 // emissions. The VMT pass computes every good record's figures with it.
 inline RecordFigures record_figures(int county, int fclass, float vmt, float speed,
-                                    const SeasonalFactors& seasonal,
-                                    const EmissionFactors& factors) {
+                                    const SeasonalFactors& seasonal, const EmissionFactors& factors,
+                                    const region::Region& r) {
   RecordFigures fig;
   fig.vmt = seasonal.factor[county][fclass] * vmt;
   if (fig.vmt == 0.0f) return fig;
-  const int area = kCountyArea[county];
+  const int area = r.county_area[county];
   const int row = speed_row(speed);
   if (row >= 1)
     for (int p = 1; p <= kPollutants; ++p)
@@ -65,14 +65,16 @@ inline RecordFigures record_figures(int county, int fclass, float vmt, float spe
 }
 
 // The figures of a decoded record of any state or county, from its own
-// VMT: for a counted record (state 2, not county 10) that passes emisinv's
-// tests, exactly what the VMT pass adds. A county or class outside the
-// tables gives no figures.
+// VMT: for a counted record (of the region's counted state, not its
+// excluded county) that passes emisinv's tests, exactly what the VMT pass
+// adds. A county or class outside the tables gives no figures.
 inline RecordFigures record_figures(const vmtrecord::VmtFields& f, const SeasonalFactors& seasonal,
-                                    const EmissionFactors& factors) {
-  if (vmtrecord::outside(f.county, 1, kCounties) || vmtrecord::outside(f.fclass, 1, kClasses))
+                                    const EmissionFactors& factors,
+                                    const region::Region& r = region::builtin()) {
+  if (vmtrecord::outside(f.county, 1, kCounties) || f.county > r.counties ||
+      vmtrecord::outside(f.fclass, 1, kClasses))
     return {};
-  return record_figures(f.county, f.fclass, f.vmt, f.speed, seasonal, factors);
+  return record_figures(f.county, f.fclass, f.vmt, f.speed, seasonal, factors, r);
 }
 
 // Watches the VMT pass: told of every record read, in file order, with the
@@ -92,13 +94,15 @@ class RecordObserver {
 // must not read the sums meanwhile.
 void run_vmt_pass(recio::RecordFile& vmt, const SeasonalFactors& seasonal,
                   const EmissionFactors& factors, Sums& sums, RunFlags& flags,
-                  recio::TextChannel& out, RecordObserver* observer = nullptr);
+                  recio::TextChannel& out, RecordObserver* observer = nullptr,
+                  const region::Region& r = region::builtin());
 
 // The pass over one record held in memory: tests it, lists what is bad in
 // it, and adds a good one to the sums.
 void add_record(const vmtrecord::VmtRecord& record, const SeasonalFactors& seasonal,
                 const EmissionFactors& factors, Sums& sums, RunFlags& flags,
-                recio::TextChannel& out, RecordObserver* observer = nullptr);
+                recio::TextChannel& out, RecordObserver* observer = nullptr,
+                const region::Region& r = region::builtin());
 
 // The "  TVMT=" console line.
 void show_tvmt(const Sums& sums);

@@ -20,16 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "examples/region_shape.h"
 #include "project_version.h"
+#include "region/region_file.h"
 
 namespace {
+
+using genregion::builtin_shape;
+using genregion::CountyBand;
+using genregion::EmissionArea;
+using genregion::RegionShape;
 
 constexpr int kMaxNodes = 15000;
 constexpr int kMaxLinks = 42000;
 constexpr float kKmPerMile = 1.6093f;
-
-// The 33 x 41 grid of 5-km cells, in kilometres, less a margin.
-constexpr double kWest = 391.0, kEast = 554.0, kSouth = 4296.0, kNorth = 4499.0;
 
 // A small generator written out in full, so that every platform gives the same
 // region for a seed.
@@ -53,27 +57,15 @@ class Random {
   std::uint64_t state_;
 };
 
-// Counties as bands, south to north, in a west and an east column; each
-// with its first factor zone and number of zones (zones are numbered so
-// that the program's zone-to-county table gives the county back).
-// The bands of the two columns are staggered by half a band, so that no
-// two county corners lie close together.
-struct CountyBand {
-  int county, first_zone, zones;
-  double height;  // share of the study area's height
-};
-constexpr CountyBand kWestColumn[] = {
-    {3, 13, 6, 0.2}, {2, 19, 11, 0.2}, {5, 1, 12, 0.2}, {4, 30, 10, 0.2}, {1, 40, 12, 0.2}};
-constexpr CountyBand kEastColumn[] = {
-    {8, 68, 4, 0.1}, {7, 63, 5, 0.2}, {6, 58, 5, 0.2}, {9, 52, 6, 0.2}, {10, 72, 1, 0.3}};
 constexpr double kWestShare = 0.55;  // of the study area's width
-constexpr int kZones = 72;
 
 struct Options {
   int nodes = 300;  // the defaults make the bundled region examples/region
   int links = 700;
   std::uint64_t seed = 3;
   std::string out = ".";
+  std::string region;  // --region FILE: the network and inputs of that region
+  RegionShape shape = builtin_shape();
 };
 
 struct Node {
@@ -91,6 +83,7 @@ struct Edge {
 
 struct StudyArea {
   double west, south, width, height;
+  const RegionShape* shape;
 };
 
 // Factor zone of a point of the study area.
@@ -98,14 +91,15 @@ int zone_at(const StudyArea& s, double x, double y) {
   const double fx = std::clamp((x - s.west) / s.width, 0.0, 0.999999);
   const double fy = std::clamp((y - s.south) / s.height, 0.0, 0.999999);
   const bool west = fx < kWestShare;
-  const CountyBand* bands = west ? kWestColumn : kEastColumn;
+  const std::vector<CountyBand>& bands = west ? s.shape->west_column : s.shape->east_column;
   const double col_fx = west ? fx / kWestShare : (fx - kWestShare) / (1.0 - kWestShare);
   double below = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < bands.size(); ++i) {
     const double share = bands[i].height;
-    if (fy < below + share || i == 4) {
-      const int strip = std::min(bands[i].zones - 1, static_cast<int>(col_fx * bands[i].zones));
-      return bands[i].first_zone + strip;
+    if (fy < below + share || i + 1 == bands.size()) {
+      const int n = static_cast<int>(bands[i].zones.size());
+      const int strip = std::min(n - 1, static_cast<int>(col_fx * n));
+      return bands[i].zones[static_cast<std::size_t>(strip)];
     }
     below += share;
   }
@@ -138,6 +132,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.seed = std::strtoull(value, nullptr, 10);
     else if (arg == "--out")
       o.out = value;
+    else if (arg == "--region")
+      o.region = value;
     else
       return false;
   }
@@ -166,10 +162,11 @@ struct Network {
 // A zone narrower than the lattice may hold no node: the node nearest to
 // the zone's middle then joins it, so that every zone has links.
 void give_every_zone_a_node(const StudyArea& s, std::vector<Node>& nodes) {
-  std::vector<int> count(kZones + 1, 0);
+  const int zones = s.shape->zones;
+  std::vector<int> count(static_cast<std::size_t>(zones) + 1, 0);
   for (const Node& n : nodes) ++count[static_cast<std::size_t>(n.zone)];
   constexpr int kSamples = 400;
-  for (int z = 1; z <= kZones; ++z) {
+  for (int z = 1; z <= zones; ++z) {
     if (count[static_cast<std::size_t>(z)] > 0) continue;
     double sx = 0, sy = 0;
     int inside = 0;
@@ -198,15 +195,16 @@ Network make_network(const Options& o, Random& rnd, StudyArea& study) {
   Network net;
   net.centroids = std::max(2, o.nodes / 25);
   const int lattice = o.nodes - net.centroids;
-  const double avail_w = kEast - kWest, avail_h = kNorth - kSouth;
+  const RegionShape& shape = o.shape;
+  const double avail_w = shape.east - shape.west, avail_h = shape.north - shape.south;
   double spacing = std::sqrt(avail_w * avail_h / lattice);
   spacing = std::min(spacing, 3.0);  // under 2 miles
   int cols = std::max(2, static_cast<int>(std::ceil(std::sqrt(lattice * avail_w / avail_h))));
   cols = std::min(cols, static_cast<int>(avail_w / spacing));
   const int rows = (lattice + cols - 1) / cols;
   spacing = std::min({spacing, avail_w / cols, avail_h / rows});
-  study = {kWest + (avail_w - cols * spacing) / 2, kSouth + (avail_h - rows * spacing) / 2,
-           cols * spacing, rows * spacing};
+  study = {shape.west + (avail_w - cols * spacing) / 2,
+           shape.south + (avail_h - rows * spacing) / 2, cols * spacing, rows * spacing, &shape};
 
   // Regular nodes carry numbers from 1700 where the range allows; the
   // numbers below are the zone centroids.
@@ -341,7 +339,8 @@ void write_control_cards(const Options& o, const Network& net, Random& rnd) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return (net.edges[a].facility <= 4) > (net.edges[b].facility <= 4);
   });
-  std::vector<bool> zone_done(kZones + 1, false), taken(net.edges.size(), false);
+  std::vector<bool> zone_done(static_cast<std::size_t>(o.shape.zones) + 1, false),
+      taken(net.edges.size(), false);
   std::vector<std::size_t> chosen;
   for (std::size_t e : order) {
     const int z = net.nodes[static_cast<std::size_t>(net.edges[e].a)].zone;
@@ -394,9 +393,8 @@ void write_factor_files(const Options& o, Random& rnd) {
   std::fclose(f);
 
   // Thousands of vehicle-miles of off-network travel a day.
-  const double offnet[12] = {940, 720, 590, 1050, 1680, 650, 790, 440, 510, 380, 0, 0};
   f = create(o, "OFFNET");
-  for (int c = 1; c <= 12; ++c) std::fprintf(f, "%5d     %10.1f\r\n", c, offnet[c - 1]);
+  for (const auto& [c, total] : o.shape.offnet) std::fprintf(f, "%5d     %10.1f\r\n", c, total);
   std::fclose(f);
 
   // Share of the day's VMT by hour: a night low and two peaks; freeways
@@ -421,33 +419,23 @@ void write_factor_files(const Options& o, Random& rnd) {
   std::fclose(f);
 
   f = create(o, "ZFACT");
-  for (int z = 1; z <= kZones; ++z) std::fprintf(f, "%5d%10.4f\r\n", z, rnd.between(0.92, 1.12));
+  for (int z = 1; z <= o.shape.zones; ++z)
+    std::fprintf(f, "%5d%10.4f\r\n", z, rnd.between(0.92, 1.12));
   std::fclose(f);
 }
 
 void write_emission_inputs(const Options& o, Random& rnd) {
   FILE* f = create(o, "seasonal");
-  for (int c = 1; c <= 14; ++c) {
+  for (int c = 1; c <= o.shape.seasonal_counties; ++c) {
     double factor[3];
     for (double& v : factor) v = rnd.between(0.9, 1.1);
     std::fprintf(f, "%5d     %10.3f%10.3f%10.3f\r\n", c, factor[0], factor[1], factor[2]);
   }
   std::fclose(f);
 
-  struct Area {
-    const char* file;
-    const char* label;
-    int year;
-    double scale;
-  };
-  const Area areas[] = {{"fapa96st.PHL", "PHILADELPHIA", 1996, 1.08},
-                        {"fapa96st.FAC", "SUBURBAN PENNSYLVANIA", 1996, 1.0},
-                        {"jersey.fac", "SOUTHERN NEW JERSEY", 1996, 0.97},
-                        {"FAPA05ST.DEL", "DELAWARE", 2005, 0.82},
-                        {"FAPA05ST.MD", "CECIL COUNTY MARYLAND", 2005, 0.85}};
   const char* classes[] = {"FREEWAY", "ARTERIAL", "LOCAL"};
-  for (const Area& a : areas) {
-    f = create(o, a.file);
+  for (const EmissionArea& a : o.shape.areas) {
+    f = create(o, a.file.c_str());
     for (int c = 0; c < 3; ++c) {
       char title[81];
       std::snprintf(title, sizeof title, "%-80.80s",
@@ -479,6 +467,7 @@ int main(int argc, char** argv) {
         "\n"
         "Usage:\n"
         "  genregion [--nodes N (20-%d)] [--links L (1-%d)] [--seed S] [--out DIR]\n"
+        "            [--region FILE]\n"
         "  genregion --help       this text\n"
         "  genregion --version    the version of the build\n"
         "\n"
@@ -487,7 +476,12 @@ int main(int argc, char** argv) {
         "files of those names. The defaults (300 nodes, 700 links, seed 3) make the\n"
         "bundled example region; the same options always give the same files.\n"
         "\n"
-        "Exit status: 0 done; 2 a wrong command line.\n",
+        "--region FILE makes the region of a region file instead (docs/inputs.md): its\n"
+        "counties as bands, its factor zones, its grid, seasonal and off-network rows\n"
+        "for its counties and a file for each of its emission-factor areas; FILE is\n"
+        "copied to DIR/REGION.\n"
+        "\n"
+        "Exit status: 0 done; 1 a bad region file; 2 a wrong command line.\n",
         kMaxNodes, kMaxLinks);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
@@ -503,8 +497,21 @@ int main(int argc, char** argv) {
                  kMaxNodes, kMaxLinks);
     return 2;
   }
+  std::string region_text;
+  if (!o.region.empty()) {
+    const region::Parsed parsed = region::read_region_file(o.region, &region_text);
+    for (const region::Problem& p : parsed.problems)
+      std::fprintf(stderr, "%s\n", region::problem_line(o.region, p).c_str());
+    if (!parsed.problems.empty()) return 1;
+    o.shape = genregion::shape_of(parsed.region);
+  }
   std::error_code ec;
   std::filesystem::create_directories(o.out, ec);
+  if (!o.region.empty()) {
+    FILE* f = create(o, "REGION");
+    std::fwrite(region_text.data(), 1, region_text.size(), f);
+    std::fclose(f);
+  }
   Random rnd(o.seed);
   StudyArea study{};
   const Network net = make_network(o, rnd, study);

@@ -33,7 +33,7 @@ constexpr const char* kVmtName = "region.vmt";
 
 std::string file_name(std::size_t i) {
   if (i == 0) return std::string(emisinv::kSeasonalFile);
-  if (i <= emisinv::kAreas) return std::string(emisinv::kAreaFile[i]);
+  if (i <= emisinv::kAreas) return std::string(region::builtin().area_file[i].view());
   return kVmtName;
 }
 

@@ -23,6 +23,8 @@ constexpr const char* kHelp =
     "  inventory links [DIR] ...   every link record's fate as a table (and a map,\n"
     "                              GIS features)\n"
     "  inventory grid [DIR] ...    gridded hourly VMT and emissions (netCDF, CSV)\n"
+    "  inventory region ...        the region's tables as a file REGION (--print,\n"
+    "                              --check)\n"
     "  inventory report [DIR] ...  one HTML page of a finished run (and a baseline)\n"
     "  inventory COMMAND --help    the options of a command\n"
     "  inventory --help            this text\n"
@@ -40,10 +42,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"run", run_command},
-    {"links", links_command},
-    {"grid", grid_command},
-    {"report", report_command},
+    {"run", run_command},       {"links", links_command},   {"grid", grid_command},
+    {"region", region_command}, {"report", report_command},
 };
 
 // The verbs as the parser knows them: the table's own names.

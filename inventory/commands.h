@@ -26,9 +26,10 @@ enum ExitStatus : int {
   kBadData = emisinv::kDataErrorCode,           // 33
 };
 
-int run_command(Args args);    // inventory run: the chain as a batch job
-int links_command(Args args);  // inventory links: every link's fate
-int grid_command(Args args);   // inventory grid: gridded hourly emissions
+int run_command(Args args);     // inventory run: the chain as a batch job
+int links_command(Args args);   // inventory links: every link's fate
+int grid_command(Args args);    // inventory grid: gridded hourly emissions
+int region_command(Args args);  // inventory region: the region file
 // inventory report: a finished run as one HTML page
 int report_command(Args args);
 

@@ -28,6 +28,7 @@
 #include "inventory/special_files.h"
 #include "outputs/output_file.h"
 #include "project_version.h"
+#include "region/region_file.h"
 #include "vmtrecord/record_rules.h"
 
 namespace inventory {
@@ -46,9 +47,11 @@ int refuse(const std::string& why) {
 }
 
 // The inputs in the order emisinv opens them.
-std::vector<std::string> input_names(const GridOptions& o) {
+std::vector<std::string> input_names(const GridOptions& o, const region::Region& r,
+                                     bool has_region) {
   std::vector<std::string> names{o.vmt, std::string(emisinv::kSeasonalFile)};
-  for (int a = 1; a <= emisinv::kAreas; ++a) names.emplace_back(emisinv::kAreaFile[a]);
+  for (int a = 1; a <= r.areas; ++a) names.emplace_back(r.area_file[a].view());
+  if (has_region) names.emplace_back(region::kRegionFile);
   return names;
 }
 
@@ -77,18 +80,17 @@ std::string label(std::string_view padded) {
   return from == std::string_view::npos ? "" : std::string(padded.substr(from));
 }
 
-std::string travel_comment(bool all_states) {
-  const std::string state = label(emisinv::kStateLabel[vmtrecord::kCountedState]);
-  const std::string county = label(emisinv::kCountyLabel[vmtrecord::kExcludedCounty]);
+std::string travel_comment(bool all_states, const region::Region& r) {
+  const std::string state = label(region::view(r.state_label[r.counted_state]));
+  const std::string county = label(region::view(r.county_label[r.excluded_county]));
   if (all_states)
     return "All travel of the domain (--all-states): every good record of every state and "
            "county, with its county's seasonal factor and its area's emission factors. More "
            "than emisinv reports, which counts state " +
-           std::to_string(vmtrecord::kCountedState) + " without county " +
-           std::to_string(vmtrecord::kExcludedCounty) + ".";
-  return "The travel emisinv counts: records of state " + std::to_string(vmtrecord::kCountedState) +
-         " (" + state + ") without county " + std::to_string(vmtrecord::kExcludedCounty) + " (" +
-         county +
+           std::to_string(r.counted_state) + " without county " +
+           std::to_string(r.excluded_county) + ".";
+  return "The travel emisinv counts: records of state " + std::to_string(r.counted_state) + " (" +
+         state + ") without county " + std::to_string(r.excluded_county) + " (" + county +
          "); summed over hours and cells the grid gives the report's state totals, "
          "to a relative 6e-8 (the values are single precision).";
 }
@@ -103,8 +105,8 @@ struct GridInputs {
 // here, before emisinv's file layer would end the pass. Each is read twice,
 // by the pass and for its SHA-256, so a pipe or a device (whose bytes
 // cannot be read twice) is refused. 0, or the command's status.
-int check_inputs(const GridOptions& o, GridInputs& in) {
-  in.names = input_names(o);
+int check_inputs(const GridOptions& o, const region::Region& r, bool has_region, GridInputs& in) {
+  in.names = input_names(o, r, has_region);
   for (const std::string& name : in.names) {
     const std::string path = (fs::path(o.dir) / name).string();
     if (const std::string kind = special_kind(path); !kind.empty())
@@ -131,13 +133,16 @@ int check_outputs(const GridOptions& o) {
                 "or a device)");
 }
 
-// The CRS of --crs, if any: 0, or the command's status after its line.
-int load_crs(const GridOptions& o, std::unique_ptr<GridCrs>& crs) {
-  if (o.crs.empty()) return kDone;
+// The CRS of --crs, else the region's, if any: 0, or the command's status
+// after its line.
+int load_crs(const GridOptions& o, const region::Region& r, std::unique_ptr<GridCrs>& crs) {
+  const std::string definition = o.crs.empty() ? std::string(r.crs()) : o.crs;
+  if (definition.empty()) return kDone;
   crs = std::make_unique<GridCrs>();
   std::string why;
   bool out_of_memory = false;
-  if (make_grid_crs(o.crs, *crs, why, &out_of_memory)) return kDone;
+  if (make_grid_crs(definition, *crs, why, &out_of_memory, r.east_offset(), r.north_offset()))
+    return kDone;
   return out_of_memory ? fail(why) : refuse(why);
 }
 
@@ -157,9 +162,11 @@ int pass_failed(int status) {
   return status;
 }
 
-GridFile describe(Args args, const GridOptions& o, const GridSums& sums, const GridCrs* crs,
-                  const std::string& sha256_lines) {
+GridFile describe(Args args, const GridOptions& o, const region::Region& r, const GridSums& sums,
+                  const GridCrs* crs, const std::string& sha256_lines) {
   GridFile file;
+  file.east_offset = r.east_offset();
+  file.north_offset = r.north_offset();
   file.sums = &sums;
   file.by_class = o.by_class;
   file.date = o.date;
@@ -168,24 +175,24 @@ GridFile describe(Args args, const GridOptions& o, const GridSums& sums, const G
       {"title", "Hourly gridded VMT and emissions"},
       {"source", std::string("inventory ") + PROJECT_VERSION + " (inventory grid)"},
       {"history", history(args)},
-      {"comment", travel_comment(o.all_states)},
+      {"comment", travel_comment(o.all_states, r)},
       {"travel", o.all_states ? "all_states" : "counted"},
       {"input_sha256", sha256_lines},
   };
   return file;
 }
 
-std::string map_subtitle(bool all_states) {
+std::string map_subtitle(bool all_states, const region::Region& r) {
   return all_states ? std::string("all travel of the domain")
-                    : "travel emisinv counts (state " + std::to_string(vmtrecord::kCountedState) +
-                          ", not county " + std::to_string(vmtrecord::kExcludedCounty) + ")";
+                    : "travel emisinv counts (state " + std::to_string(r.counted_state) +
+                          ", not county " + std::to_string(r.excluded_county) + ")";
 }
 
 // Each output written under a temporary name; all put in place only when
 // every one is complete. A failure names the output (never its temporary)
 // and the reason; the temporaries are removed as the outputs go out of
 // scope. 0, or the command's status.
-int write_outputs(const GridOptions& o, const GridFile& file) {
+int write_outputs(const GridOptions& o, const region::Region& r, const GridFile& file) {
   outputs::PendingOutput netcdf, csv;
   outputs::OutputFile map;
   std::string why;
@@ -201,7 +208,7 @@ int write_outputs(const GridOptions& o, const GridFile& file) {
   if (!o.map.empty()) {
     const Quantity drawn = static_cast<Quantity>(o.map_quantity);
     const int hour = o.map_hour != 0 ? o.map_hour : peak_hour(*file.sums, drawn);
-    write_grid_map(map, *file.sums, drawn, hour, map_subtitle(o.all_states));
+    write_grid_map(map, *file.sums, drawn, hour, map_subtitle(o.all_states, r));
     if (!map.finish(why)) return cannot("write", o.map);
   }
   if (!netcdf.place(why) || !csv.place(why) || !map.place(why))
@@ -211,17 +218,21 @@ int write_outputs(const GridOptions& o, const GridFile& file) {
 
 // The command once its inputs and outputs are known to be usable; emisinv's
 // phases run here, with their ends returned (program_ends.h).
-int make_grid(Args args, const GridOptions& o, const GridInputs& in, const GridCrs* crs) {
+int make_grid(Args args, const GridOptions& o, const region::Region& r, const GridInputs& in,
+              const GridCrs* crs) {
   // The writer forks before any thread starts.
   const auto sums = zero_sums();
   GridDigests digests(in.paths);
   const auto run = std::make_unique<emisinv::RunState>();
   if (!sums) return fail("no memory for the sums");
+  run->region = r;
+  run->factors = emisinv::EmissionFactors(r);
   const GridPassResult pass = fill_grid(o.dir, o.vmt, o.all_states, *run, *sums);
   if (pass.status != 0) return pass_failed(pass.status);
   std::string sha256_lines, why;
   if (!digests.finish(in.names, sha256_lines, why)) return fail(why);
-  if (const int status = write_outputs(o, describe(args, o, *sums, crs, sha256_lines)); status != 0)
+  if (const int status = write_outputs(o, r, describe(args, o, r, *sums, crs, sha256_lines));
+      status != 0)
     return status;
   std::printf("%s: %ld of %ld records on the grid\n", o.netcdf.c_str(), pass.added, pass.records);
   return 0;
@@ -233,12 +244,21 @@ int grid_command(Args args) {
   GridOptions o;
   if (const int parsed = parse_grid_options(args, o); parsed != 0)
     return parsed < 0 ? kDone : parsed;
+  // The region of DIR, as emisinv would take it there.
+  bool has_region = false;
+  const region::Parsed found = region::region_in_dir(o.dir, has_region);
+  for (const region::Problem& p : found.problems)
+    std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
+  if (!found.problems.empty())
+    return refuse("the region file REGION has problems; nothing written");
   GridInputs in;
-  if (const int refused = check_inputs(o, in); refused != 0) return refused;
+  if (const int refused = check_inputs(o, found.region, has_region, in); refused != 0)
+    return refused;
   if (const int refused = check_outputs(o); refused != 0) return refused;
   std::unique_ptr<GridCrs> crs;
-  if (const int refused = load_crs(o, crs); refused != 0) return refused;
-  return with_program_ends_returned([&] { return make_grid(args, o, in, crs.get()); });
+  if (const int refused = load_crs(o, found.region, crs); refused != 0) return refused;
+  return with_program_ends_returned(
+      [&] { return make_grid(args, o, found.region, in, crs.get()); });
 }
 
 }  // namespace inventory

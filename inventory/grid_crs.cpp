@@ -75,7 +75,7 @@ void add_cf_mapping(PJ_CONTEXT* ctx, const PJ* crs, GridCrs& out) {
 }
 
 bool make_in_context(PJ_CONTEXT* ctx, const ProjLog& log, const std::string& definition,
-                     GridCrs& out, std::string& why) {
+                     GridCrs& out, std::string& why, float east_offset, float north_offset) {
   Pj crs(create_user_crs(ctx, log, definition, why));
   if (!crs) return false;
   if (proj_get_type(crs.get()) != PJ_TYPE_PROJECTED_CRS) {
@@ -117,8 +117,8 @@ bool make_in_context(PJ_CONTEXT* ctx, const ProjLog& log, const std::string& def
   }
   for (int n = 1; n <= kGridY; ++n) {
     for (int e = 1; e <= kGridX; ++e) {
-      const double x_km = (east_edge(e) + east_edge(e + 1)) / 2.0;
-      const double y_km = (north_edge(n) + north_edge(n + 1)) / 2.0;
+      const double x_km = (east_edge(e, east_offset) + east_edge(e + 1, east_offset)) / 2.0;
+      const double y_km = (north_edge(n, north_offset) + north_edge(n + 1, north_offset)) / 2.0;
       const PJ_COORD lonlat = proj_trans(to_lonlat.get(), PJ_FWD, proj_coord(x_km, y_km, 0, 0));
       if (!std::isfinite(lonlat.lp.lam) || !std::isfinite(lonlat.lp.phi)) {
         why = crs_problem(definition, "PROJ cannot place the grid's cells in it");
@@ -134,7 +134,7 @@ bool make_in_context(PJ_CONTEXT* ctx, const ProjLog& log, const std::string& def
 }  // namespace
 
 bool make_grid_crs_with_proj(const std::string& definition, GridCrs& out, std::string& why,
-                             bool* out_of_memory) {
+                             bool* out_of_memory, float east_offset, float north_offset) {
   // PROJ says only that it failed: a failure after the system refused
   // memory, or after PROJ said it ran out, is that.
   errno = 0;
@@ -146,7 +146,8 @@ bool make_grid_crs_with_proj(const std::string& definition, GridCrs& out, std::s
     return false;
   }
   log.listen(owner.get());
-  const bool made = make_in_context(owner.get(), log, definition, out, why);
+  const bool made =
+      make_in_context(owner.get(), log, definition, out, why, east_offset, north_offset);
   if (!made && (errno == ENOMEM || log.out_of_memory())) {
     why = crs_problem(definition, "not enough memory for PROJ to set it up");
     if (out_of_memory != nullptr) *out_of_memory = true;

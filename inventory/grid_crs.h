@@ -28,11 +28,13 @@ struct GridCrs {
 // ("--crs 'EPSG:99999': PROJ knows no such CRS"), when PROJ cannot make it
 // or it is not projected, or PROJ ran out of memory (then *out_of_memory).
 // (Or when PROJ cannot be loaded; then *out_of_memory too, as the command
-// fails the same way.)
+// fails the same way.) The cells are those of the cell rule with the offsets
+// given (the region's; the built-in region's by default).
 bool make_grid_crs(const std::string& definition, GridCrs& crs, std::string& why,
-                   bool* out_of_memory = nullptr);
+                   bool* out_of_memory = nullptr, float east_offset = 77.0f,
+                   float north_offset = 858.0f);
 // Its work, in the PROJ module (library_modules.h).
 bool make_grid_crs_with_proj(const std::string& definition, GridCrs& crs, std::string& why,
-                             bool* out_of_memory);
+                             bool* out_of_memory, float east_offset, float north_offset);
 
 }  // namespace inventory

@@ -207,13 +207,13 @@ void write_coordinates(Writer& w, int ncid, const GridFile& f, const Ids& ids) {
 
   double y[kGridY], y_bnds[kGridY][2], x[kGridX], x_bnds[kGridX][2];
   for (int n = 1; n <= kGridY; ++n) {
-    y_bnds[n - 1][0] = north_edge(n);
-    y_bnds[n - 1][1] = north_edge(n + 1);
+    y_bnds[n - 1][0] = north_edge(n, f.north_offset);
+    y_bnds[n - 1][1] = north_edge(n + 1, f.north_offset);
     y[n - 1] = (y_bnds[n - 1][0] + y_bnds[n - 1][1]) / 2.0;
   }
   for (int e = 1; e <= kGridX; ++e) {
-    x_bnds[e - 1][0] = east_edge(e);
-    x_bnds[e - 1][1] = east_edge(e + 1);
+    x_bnds[e - 1][0] = east_edge(e, f.east_offset);
+    x_bnds[e - 1][1] = east_edge(e + 1, f.east_offset);
     x[e - 1] = (x_bnds[e - 1][0] + x_bnds[e - 1][1]) / 2.0;
   }
   w.check(nc_put_var_double(ncid, ids.y, y), "y");

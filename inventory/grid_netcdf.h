@@ -16,6 +16,7 @@ struct GridFile {
   bool by_class = false;         // the *_by_class variables too
   std::string date;              // YYYY-MM-DD; empty: a nominal day
   const GridCrs* crs = nullptr;  // the crs variable, lat and lon; none when null
+  float east_offset = 77.0f, north_offset = 858.0f;  // the cell rule's (the region's)
   // Global attributes after Conventions, in order.
   std::vector<std::pair<std::string, std::string>> attributes;
 };

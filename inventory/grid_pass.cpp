@@ -43,7 +43,7 @@ class GridObserver : public emisinv::RecordObserver {
       return;
     }
     const vmtrecord::VmtFields f = vmtrecord::decode(record);
-    if (vmtrecord::counted(f.county, f.state)) {
+    if (run_.region.counted(f.county, f.state)) {
       if (added.vmt != 0.0f) place(record, f, added);
       return;
     }
@@ -57,7 +57,8 @@ class GridObserver : public emisinv::RecordObserver {
       bad_ = true;
       return;
     }
-    const emisinv::RecordFigures fig = emisinv::record_figures(f, run_.seasonal, run_.factors);
+    const emisinv::RecordFigures fig =
+        emisinv::record_figures(f, run_.seasonal, run_.factors, run_.region);
     if (fig.vmt != 0.0f) place(record, f, fig);
   }
 
@@ -99,17 +100,18 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
       recio::open_text(in_dir(dir, emisinv::kSeasonalFile), recio::OpenMode::existing);
   recio::TextHandle factor_file[emisinv::kAreas + 1];
   emisinv::FactorFiles factor_files{};
-  for (int a = 1; a <= emisinv::kAreas; ++a) {
+  const region::Region& r = run.region;
+  for (int a = 1; a <= r.areas; ++a) {
     factor_file[a] =
-        recio::open_text(in_dir(dir, emisinv::kAreaFile[a]), recio::OpenMode::existing);
+        recio::open_text(in_dir(dir, r.area_file[a].view()), recio::OpenMode::existing);
     factor_files[a] = &*factor_file[a];
   }
 
-  emisinv::load_seasonal(*seasonal, errors, run.seasonal, run.flags);
-  emisinv::load_emission_factors(factor_files, run.factors);
-  emisinv::list_missing_factors(errors, run.factors, run.flags);
+  emisinv::load_seasonal(*seasonal, errors, run.seasonal, run.flags, r);
+  emisinv::load_emission_factors(factor_files, run.factors, r);
+  emisinv::list_missing_factors(errors, run.factors, run.flags, r);
   recio::close(seasonal);
-  for (int a = 1; a <= emisinv::kAreas; ++a) recio::close(factor_file[a]);
+  for (int a = 1; a <= r.areas; ++a) recio::close(factor_file[a]);
   if (run.flags.factor_error) {
     result.status = emisinv::kFactorErrorCode;
     return result;
@@ -118,8 +120,8 @@ GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool al
   GridObserver observer(run, all_states, sums);
   const recio::RecordHandle records =
       recio::open_records(in_dir(dir, vmt), recio::OpenMode::existing);
-  emisinv::run_vmt_pass(*records, run.seasonal, run.factors, run.sums, run.flags, errors,
-                        &observer);
+  emisinv::run_vmt_pass(*records, run.seasonal, run.factors, run.sums, run.flags, errors, &observer,
+                        r);
   recio::close(records);
   result.records = observer.records();
   result.added = sums.records;

@@ -16,12 +16,11 @@ struct GridPassResult {
   long added = 0;    // records whose figures went into the sums
 };
 
-// Reads "seasonal", the five emission-factor files and the VMT file `vmt`
-// in `dir`. The lines emisinv lists for missing factors or bad data go to
-// standard error. `all_states`: every good record of the domain counts,
-// not only those emisinv counts. `run` must be fresh and `sums` all zero.
-// A file that cannot be read ends the pass as it ends emisinv, through
-// recio (see program_ends.h).
+// Reads "seasonal", the emission-factor files of the run's region
+// (`run.region`) and the VMT file `vmt` in `dir`. The lines emisinv lists for missing factors or
+// bad data go to standard error. `all_states`: every good record of the domain counts, not only
+// those emisinv counts. `run` must be fresh and `sums` all zero. A file that cannot be read ends
+// the pass as it ends emisinv, through recio (see program_ends.h).
 GridPassResult fill_grid(const std::string& dir, const std::string& vmt, bool all_states,
                          emisinv::RunState& run, GridSums& sums);
 

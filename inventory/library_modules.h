@@ -18,7 +18,7 @@ struct GridFile;
 struct ProjFunctions {
   // grid_crs.h's make_grid_crs.
   bool (*make_grid_crs)(const std::string& definition, GridCrs& crs, std::string& why,
-                        bool* out_of_memory);
+                        bool* out_of_memory, float east_offset, float north_offset);
   // The grid's kilometres in the projected CRS `crs` to WGS 84 longitude and
   // latitude: a transform, or null with the reason (and `out_of_memory` set
   // when PROJ ran out of memory).

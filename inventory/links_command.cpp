@@ -20,6 +20,7 @@
 #include "inventory/special_files.h"
 #include "outputs/output_file.h"
 #include "recio/files.h"
+#include "region/region_file.h"
 
 namespace inventory {
 
@@ -118,6 +119,13 @@ namespace {
 int collect_and_write(const Options& o, const GridToLonLat& transform) {
   const NetinvState run = fresh_netinv_state();
   if (!run) return fail("not enough memory for netinv's tables");
+  // The region netinv would take in DIR.
+  bool has_region = false;
+  const region::Parsed found = region::region_in_dir(".", has_region);
+  for (const region::Problem& p : found.problems)
+    std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
+  if (!found.problems.empty()) return fail("the region file REGION has problems; nothing written");
+  run->factors.region = found.region;
   auto links = std::make_unique<LinkCollection>();
   collect_links(o.cards, *run, *links);
 

@@ -11,6 +11,7 @@
 #include "netinv/link_pass.h"
 #include "netinv/offnet_pass.h"
 #include "recio/files.h"
+#include "region/region_file.h"
 
 namespace inventory {
 
@@ -57,7 +58,7 @@ bool OffnetVmtNeed::needed() const {
   const netinv::Link& l = network_.links[next_];
   // The link passed the screening, so its zone is 1 to 72; facilities 1
   // and 2 are freeways (class 1), whose VMT no off-network share counts.
-  return l.facility > 2 && factors_.offtot[netinv::ZONCTY[l.zone]] != 0.0f;
+  return l.facility > 2 && factors_.offtot[factors_.region.zoncty[l.zone]] != 0.0f;
 }
 
 recio::Status DiscardedListing::next_record(std::string_view& record) {
@@ -107,6 +108,9 @@ OffnetCheck check_offnet_placement(const std::string& dir, const std::string& ca
           recio::open_text(in(dir, "MHOURPCT.FAC"), recio::OpenMode::existing);
       const recio::TextHandle zfact = recio::open_text(in(dir, "ZFACT"), recio::OpenMode::existing);
       netinv::load_factor_tables({*vehfact, *offnet, *hourpct, *zfact}, listing, run->factors);
+      bool has_region = false;  // DIR's REGION, as netinv took it (the run refuses a bad one)
+      if (const region::Parsed r = region::region_in_dir(dir, has_region); r.problems.empty())
+        run->factors.region = r.region;
       const recio::TextHandle card_file =
           recio::open_text(in(dir, cards), recio::OpenMode::existing);
       auto watch = std::make_unique<OffnetWatch>(run->network, run->factors);

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "region/region_file.h"
+
 namespace inventory {
 
 namespace fs = std::filesystem;
@@ -21,17 +23,27 @@ struct FixedInput {
 
 // The files the programs open under names of their own.
 constexpr FixedInput kFixedInputs[] = {
-    {"VEHFACT", "netinv's vehicle factors"},
-    {"OFFNET", "netinv's off-network totals"},
-    {"MHOURPCT.FAC", "netinv's hourly factors"},
-    {"ZFACT", "netinv's zonal factors"},
+    {"VEHFACT", "netinv's vehicle factors"},     {"OFFNET", "netinv's off-network totals"},
+    {"MHOURPCT.FAC", "netinv's hourly factors"}, {"ZFACT", "netinv's zonal factors"},
     {"seasonal", "emisinv's seasonal factors"},
-    {"fapa96st.PHL", "emisinv's emission factors of PHILA."},
-    {"fapa96st.FAC", "emisinv's emission factors of SUB.PA."},
-    {"jersey.fac", "emisinv's emission factors of N.J."},
-    {"FAPA05ST.DEL", "emisinv's emission factors of DEL."},
-    {"FAPA05ST.MD", "emisinv's emission factors of M.D."},
 };
+
+// An area's page label without its blanks and closing ';' ("PHILA.; " is
+// PHILA.).
+std::string area_name(const region::Label& label) {
+  std::string name(region::view(label));
+  while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
+  return name.substr(std::min(name.find_first_not_of(' '), name.size()));
+}
+
+// The region of the run: REGION in DIR when there is one (its problems as
+// the programs would list them), else the built-in one.
+region::Region run_region(const fs::path& dir, bool& present, std::vector<std::string>& problems) {
+  const region::Parsed parsed = region::region_in_dir(dir.string(), present);
+  for (const region::Problem& p : parsed.problems)
+    problems.push_back(region::problem_line(region::kRegionFile, p));
+  return parsed.problems.empty() ? parsed.region : region::builtin();
+}
 
 // netinv takes 28 characters of a name, emisinv 50; the programs drop
 // leading and trailing blanks and read one line per answer.
@@ -100,11 +112,21 @@ std::vector<std::string> plan_run(const RunOptions& options, RunPlan& plan) {
                                name_problem("the report", options.report, 50)})
     if (!p.empty()) problems.push_back(p);
 
+  bool has_region = false;
+  const region::Region r = run_region(dir, has_region, problems);
   plan.inputs = {options.cards};
   std::vector<std::string> roles = {"the control cards"};
   for (const FixedInput& f : kFixedInputs) {
     plan.inputs.push_back(f.name);
     roles.push_back(f.role);
+  }
+  for (int a = 1; a <= r.areas; ++a) {
+    plan.inputs.emplace_back(r.area_file[a].view());
+    roles.push_back("emisinv's emission factors of " + area_name(r.area_label[a]));
+  }
+  if (has_region) {
+    plan.inputs.emplace_back(region::kRegionFile);
+    roles.emplace_back("the region's tables");
   }
   plan.outputs = {options.vmt, kListing, options.report, kRunRecord};
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recio/text_channel.h"
+#include "region/region.h"
 #include "vmtrecord/record_rules.h"
 
 namespace netinv {
@@ -20,6 +21,8 @@ struct FactorTables {
   float offtot[12 + 1];                                         // OFFTOT: vehicle-miles per county
   float hourpct[kClasses + 1][kHourAreaTypes + 1][kHours + 1];  // HOURPCT: percent
   float zonfac[kZoneKeys + 1];                                  // ZONFAC: volume multiplier
+  // ZONCTY, CTYST, OFFSPD, OFFAT and the grid's origin: the run's region.
+  region::Region region = region::builtin();
 };
 
 struct FactorFiles {
@@ -29,7 +32,8 @@ struct FactorFiles {
   recio::TextChannel& zfact;
 };
 
-// Reads the four files to their ends into fresh (zero) tables in the order
+// Reads the four files to their ends into fresh (zero) tables, all but the
+// region's, in the order
 // vehicle factors, off-network totals, hourly factors, zonal factors, and
 // echoes the last three to the listing. Every zonal factor starts at 1.0.
 // A record whose key lies outside its table is not stored; it gets one

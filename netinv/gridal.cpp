@@ -36,10 +36,12 @@ void shell_sort(Point* points, int count) {
 
 }  // namespace
 
-int east_index(float x) { return static_cast<int>(x / kCellKm - kEastOffset); }
-int north_index(float y) { return static_cast<int>(y / kCellKm - kNorthOffset); }
+int east_index(float x, float east_offset) { return static_cast<int>(x / kCellKm - east_offset); }
+int north_index(float y, float north_offset) {
+  return static_cast<int>(y / kCellKm - north_offset);
+}
 
-GridalStatus gridal(float xa, float ya, float xb, float yb, Segments& out) {
+GridalStatus gridal(float xa, float ya, float xb, float yb, Segments& out, GridOrigin origin) {
   out.nseg = 0;
   if (!within_reach(xa) || !within_reach(ya) || !within_reach(xb) || !within_reach(yb))
     return GridalStatus::off_scale;
@@ -48,8 +50,8 @@ GridalStatus gridal(float xa, float ya, float xb, float yb, Segments& out) {
   const int iys = grid_line(ya), iye = grid_line(yb);
   if (ixs == ixe && iys == iye) {
     out.nseg = 1;
-    out.grx[0] = east_index(xa);
-    out.gry[0] = north_index(ya);
+    out.grx[0] = east_index(xa, origin.east);
+    out.gry[0] = north_index(ya, origin.north);
     out.pct[0] = 1.0f;
     out.dist[0] = 0.0f;
     return GridalStatus::ok;
@@ -87,9 +89,9 @@ GridalStatus gridal(float xa, float ya, float xb, float yb, Segments& out) {
   for (int k = 0; k < nseg; ++k) {
     const Point& p = points[k];
     const Point& q = points[k + 1];
-    out.grx[k] = east_index(p.x);
+    out.grx[k] = east_index(p.x, origin.east);
     // The north index comes from the segment's southern end.
-    out.gry[k] = north_index(q.y < p.y ? q.y : p.y);
+    out.gry[k] = north_index(q.y < p.y ? q.y : p.y, origin.north);
     const float delx = p.x - q.x;
     const float dely = p.y - q.y;
     out.dist[k] = std::sqrt(dely * dely + delx * delx);

@@ -334,7 +334,7 @@ Distribution distribute(LinkValues link, const Segments& segments, const FactorT
     work_out_hours(hp, link.distance, link.adjusted_volume, curve, local, hours);
   // A slot found or claimed always holds the link's own county.
   const std::int16_t pcodes =
-      class_codes(link.county, CTYST[link.county], link.fclass, link.hour_area);
+      class_codes(link.county, factors.region.ctyst[link.county], link.fclass, link.hour_area);
   LinkCells cells;
   find_cells(link, segments, pcodes, keep_vmt, tables, listing, cells);
   // A stopped link has only its first hour.

@@ -20,14 +20,14 @@ const RecordLayout kFarOffGrid("'   LINK BYPASSED - NODE FAR OFF THE GRID',2I6")
 
 // The screening tests, in their order: the first that fails, or none when
 // the link enters the inventory.
-LinkReason screening_fault(const Link& l) {
+LinkReason screening_fault(const Link& l, int zones) {
   if (!(l.lanes > 0)) return LinkReason::no_lanes;
   if (!(l.volume > 0.0f)) return LinkReason::no_volume;
   if (l.facility > 6) return LinkReason::facility_range;
   if (l.facility == 5 && l.anode < 1700) return LinkReason::centroid_connector;
   if (l.facility < 1) return LinkReason::facility_range;
   if (l.area < 1 || l.area > 6) return LinkReason::area_type_range;
-  if (l.zone < 1 || l.zone > kFactorZones) return LinkReason::zone_range;
+  if (l.zone < 1 || l.zone > zones) return LinkReason::zone_range;
   return LinkReason::none;
 }
 
@@ -54,7 +54,7 @@ int functional_class(int facility) { return facility <= 2 ? 1 : facility <= 4 ? 
 
 // Splits the link over the grid; the reason (with its listing line) when
 // it cannot be split.
-LinkReason split_link(const Network& network, const Link& l, Segments& segments,
+LinkReason split_link(const Network& network, const Link& l, GridOrigin origin, Segments& segments,
                       recio::TextChannel& listing) {
   if (!has_node_card(network, l.anode) || !has_node_card(network, l.bnode)) {
     segments.nseg = 0;
@@ -63,7 +63,7 @@ LinkReason split_link(const Network& network, const Link& l, Segments& segments,
   }
   const GridalStatus status =
       gridal(east_km(network, l.anode), north_km(network, l.anode), east_km(network, l.bnode),
-             north_km(network, l.bnode), segments);
+             north_km(network, l.bnode), segments, origin);
   if (status == GridalStatus::too_many_lines) {
     recio::write(listing, kTooManyGridLines, l.anode, l.bnode);
     return LinkReason::too_many_grid_lines;
@@ -81,7 +81,7 @@ LinkValues derive_values(const Link& l, const FactorTables& factors) {
   v.bnode = l.bnode;
   v.distance = l.distance;
   v.adjusted_volume = factors.zonfac[l.zone] * l.volume;
-  v.county = ZONCTY[l.zone];
+  v.county = factors.region.zoncty[l.zone];
   v.zone = l.zone;
   v.speed_facility = l.facility == 6 ? 5.0f : static_cast<float>(l.facility);
   v.speed_area = l.area == 6 ? 5.0f : static_cast<float>(l.area);
@@ -93,9 +93,10 @@ LinkValues derive_values(const Link& l, const FactorTables& factors) {
 }
 
 // Out of line: only a caller that watches the pass pays for it.
-[[gnu::noinline]] void report_fate(LinkObserver& observer, const Network& network, int index,
-                                   LinkReason reason, const LinkValues* values,
-                                   const Segments& segments, Distribution done) {
+[[gnu::noinline]] void report_fate(LinkObserver& observer, const Network& network,
+                                   const FactorTables& factors, int index, LinkReason reason,
+                                   const LinkValues* values, const Segments& segments,
+                                   Distribution done) {
   const Link& l = network.links[index];
   LinkFate fate;
   fate.index = index;
@@ -106,7 +107,7 @@ LinkValues derive_values(const Link& l, const FactorTables& factors) {
   if (values) {
     fate.factored_volume = values->adjusted_volume;
     fate.county = values->county;
-    fate.state = CTYST[values->county];
+    fate.state = factors.region.ctyst[values->county];
     fate.fclass = values->fclass;
   }
   fate.has_a = has_node_card(network, l.anode);
@@ -134,30 +135,33 @@ LinkPassCounts run_link_pass(const Network& network, const FactorTables& factors
                              LinkObserver* observer) {
   LinkPassCounts counts{network.link_count, 0};
   Segments segments;
+  // The region's, once for the pass.
+  const int zones = factors.region.zones;
+  const GridOrigin origin{factors.region.east_offset(), factors.region.north_offset()};
   for (int n = 0; n < network.link_count; ++n) {
     const Link& l = network.links[n];
     // The nodes of a link a few ahead, which lie anywhere in the node tables.
     if (n + kNodesAhead < network.link_count)
       prefetch_nodes(network, network.links[n + kNodesAhead]);
-    LinkReason reason = screening_fault(l);
+    LinkReason reason = screening_fault(l, zones);
     if (reason != LinkReason::none) {
       ++counts.bypassed;
       segments.nseg = 0;
-      if (observer) report_fate(*observer, network, n, reason, nullptr, segments, {});
+      if (observer) report_fate(*observer, network, factors, n, reason, nullptr, segments, {});
       continue;
     }
-    reason = split_link(network, l, segments, listing);
+    reason = split_link(network, l, origin, segments, listing);
     const LinkValues v = derive_values(l, factors);
     if (reason != LinkReason::none) {
       ++counts.bypassed;
-      if (observer) report_fate(*observer, network, n, reason, &v, segments, {});
+      if (observer) report_fate(*observer, network, factors, n, reason, &v, segments, {});
       continue;
     }
     const Distribution done =
         distribute_link(v, segments, factors, cells, listing, vmt, observer, n);
     if (observer)
-      report_fate(*observer, network, n, done.stopped ? LinkReason::fourth_county : reason, &v,
-                  segments, done);
+      report_fate(*observer, network, factors, n, done.stopped ? LinkReason::fourth_county : reason,
+                  &v, segments, done);
   }
   return counts;
 }

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   const RunFiles files = set_up_files();
   load_factor_tables({*files.vehfact, *files.offnet, *files.hourpct, *files.zfact}, *files.listing,
                      run.factors);
+  run.factors.region = files.region.tables;
+  region::echo_region(*files.listing, files.region);
   read_network(*files.cards, *files.listing, run.network);
   run.counts = run_link_pass(run.network, run.factors, run.cells, *files.listing, *files.vmt);
   write_run_summary(run.counts, *files.listing);

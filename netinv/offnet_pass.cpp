@@ -16,12 +16,13 @@ namespace {
 // The program's pass, whose records are all an observer-less run makes.
 [[gnu::noinline]] void place_offnet(const CellTables& cells, const FactorTables& factors,
                                     recio::RecordFile& vmt) {
+  const region::Region& r = factors.region;
   for (int i = 1; i <= kGridEast; ++i) {
     for (int j = 1; j <= kGridNorth; ++j) {
       for (int s = 1; s <= kSlots; ++s) {
         const int c = cells.cslot[i][j][s];
         if (c == 0) continue;
-        const std::int16_t codes = class_codes(c, CTYST[c], 3, OFFAT[c]);
+        const std::int16_t codes = class_codes(c, r.ctyst[c], 3, r.offat[c]);
         for (int h = 1; h <= kHours; ++h) {
           float ovmt = 0.0f;
           if (cells.ctyvmt[c] != 0.0f)
@@ -29,7 +30,7 @@ namespace {
           float speed = 0.0f;
           if (cells.locvht[i][j][s][h] != 0.0f)
             speed = cells.locvmt[i][j][s][h] / cells.locvht[i][j][s][h];
-          if (speed == 0.0f) speed = OFFSPD[c];
+          if (speed == 0.0f) speed = r.offspd[c];
           vmtrecord::write(vmt,
                            vmtrecord::VmtRecord{grid_code(i, j), codes, hundredths32(ovmt),
                                                 hundredths16(speed), static_cast<std::int16_t>(h)});

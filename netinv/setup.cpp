@@ -95,6 +95,8 @@ RunFiles set_up_files() {
       recio::file_name(std::string_view(output_reply.data(), output_reply.size()));
 
   RunFiles files{};
+  files.region = region::look_for_region();
+  region::refuse_bad_region(files.region);
   files.cards = open_input(cards_name, kNoCards);
   if (is_listing(*files.cards)) refuse(kCardsAreListing);
   if (recio::file_exists(output_name)) refuse(kOutputExists);

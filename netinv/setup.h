@@ -4,6 +4,7 @@
 
 #include "recio/files.h"
 #include "recio/record_file.h"
+#include "region/run_region.h"
 
 namespace netinv {
 
@@ -15,6 +16,7 @@ struct RunFiles {
   recio::TextHandle offnet;
   recio::TextHandle zfact;
   recio::TextHandle hourpct;  // MHOURPCT.FAC
+  region::RunRegion region;   // REGION's tables, or the built-in region's
 };
 
 // Asks for the control-card and output file names (a blank name is asked
@@ -22,7 +24,9 @@ struct RunFiles {
 // (status 0). A missing control-card or factor file, or an output file that
 // exists already: its message and the stop with status 1, leaving the files
 // created so far. So is an output name that names INVENT.PRT, whose
-// re-creation would delete the VMT file.
+// re-creation would delete the VMT file. REGION is looked for once both
+// names are answered: a bad one is refused with its lines and status 1
+// before any file is created.
 RunFiles set_up_files();
 
 }  // namespace netinv

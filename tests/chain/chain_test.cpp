@@ -54,7 +54,9 @@ std::vector<double> printed_county_totals(const std::string& report) {
   for (int k = 1; k <= emisinv::kCountyTotal; ++k) {
     if (k == emisinv::kCountyTotal) at = report.find("\r\n", at) + 2;  // the two blanks
     const std::string row = report.substr(at, report.find("\r\n", at) - at);
-    EXPECT_EQ(row.substr(1, 8), emisinv::kCountyLabel[k]);
+    EXPECT_EQ(row.substr(1, 8), k == emisinv::kCountyTotal
+                                    ? emisinv::kTotalLabel
+                                    : region::view(region::builtin().county_label[k]));
     totals.push_back(std::atof(row.substr(60, 10).c_str()));
     at = report.find("\r\n", at) + 2;
   }
@@ -140,7 +142,8 @@ TEST_P(Chain, NetinvThenEmisinv) {
   const std::vector<double> printed = printed_county_totals(report);
   ASSERT_EQ(printed.size(), static_cast<std::size_t>(emisinv::kCountyTotal));
   for (int k = 1; k <= emisinv::kCountyTotal; ++k)
-    EXPECT_NEAR(printed[k - 1], county[k] / 1000.0, 0.05 + 1e-9) << emisinv::kCountyLabel[k];
+    EXPECT_NEAR(printed[k - 1], county[k] / 1000.0, 0.05 + 1e-9)
+        << region::view(region::builtin().county_label[k]);
 
   // Only state 2 carries VMT: its row is the TOTAL row.
   std::size_t row = report.find(std::string(78, '-'), report.find("STATE VMT AND AVERAGE"));

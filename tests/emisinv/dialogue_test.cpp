@@ -57,7 +57,8 @@ class PrintedOutputName : public testing::Test {
   void SetUp() override {
     scratch.write("seasonal", "");
     for (int a = 1; a <= emisinv::kAreas; ++a)
-      scratch.write(emisinv::kAreaFile[a], factor_file("AREA " + std::to_string(a)));
+      scratch.write(region::builtin().area_file[a].view(),
+                    factor_file("AREA " + std::to_string(a)));
     write_vmt_file(scratch, "vmt.dat", {kCamdenFreeway});
   }
   test_support::ChildResult run(const std::string& replies, bool terminal) const {

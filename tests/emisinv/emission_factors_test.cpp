@@ -23,7 +23,8 @@ class EmissionFactors : public testing::Test {
   std::string run() {
     emisinv::FactorFiles files{};
     for (int a = 1; a <= emisinv::kAreas; ++a) {
-      channel[a] = std::make_unique<MemoryChannel>(text[a], std::string(emisinv::kAreaFile[a]));
+      channel[a] = std::make_unique<MemoryChannel>(
+          text[a], std::string(region::builtin().area_file[a].view()));
       files[a] = channel[a].get();
     }
     MemoryChannel out;

@@ -42,6 +42,12 @@ class Reports : public testing::Test {
     table(out, state->sums);
     return out.written();
   }
+  std::string print(void (*table)(recio::TextChannel&, const emisinv::Sums&,
+                                  const region::Region&)) {
+    MemoryChannel out;
+    table(out, state->sums, region::builtin());
+    return out.written();
+  }
   std::string print_reports(bool suppress_grid_vmt, bool suppress_grid_pollutants) {
     MemoryChannel out;
     emisinv::print_reports(out, state->sums, state->factors, suppress_grid_vmt,
@@ -137,7 +143,7 @@ TEST_F(Reports, SwitchesSetPrintNoGridTable) {
 TEST_F(Reports, CountyTableWithoutTrafficPrintsZeros) {
   std::vector<std::string> rows;
   for (int k = 1; k <= emisinv::kCounties; ++k)
-    rows.push_back(zero_vmt_row(emisinv::kCountyLabel[k]));
+    rows.push_back(zero_vmt_row(region::view(region::builtin().county_label[k])));
   rows.push_back("  ");
   rows.push_back(zero_vmt_row("   TOTAL"));
   EXPECT_EQ(print(emisinv::print_county_vmt_table), records(vmt_table(true, rows)));

@@ -11,6 +11,15 @@
 namespace emisinv_test {
 namespace {
 
+// The labels of the rows 1 to n and of the total row n + 1.
+std::vector<std::string> labels_of(const region::Label* labels, int n) {
+  std::vector<std::string> out(static_cast<std::size_t>(n) + 2);
+  for (int k = 1; k <= n; ++k)
+    out[static_cast<std::size_t>(k)] = std::string(region::view(labels[k]));
+  out[static_cast<std::size_t>(n) + 1] = "   TOTAL";
+  return out;
+}
+
 const std::string kProgram = EMISINV_PATH;
 const std::string kPrompts =
     "Please enter the VMT filename:\r\nPlease enter the Printed Output filename:";
@@ -59,13 +68,19 @@ std::string expected_report(const std::map<int, std::string>& county_vmt,
                                            "AREA 4 LOCAL", "AREA 5 LOCAL"};
   std::vector<std::string> lines = title_page(titles);
   for (const auto& part :
-       {vmt_table(true, rows(emisinv::kCounties, emisinv::kCountyLabel, county_vmt, zero_vmt_row)),
-        vmt_table(false, rows(emisinv::kStates, emisinv::kStateLabel, state_vmt, zero_vmt_row)),
+       {vmt_table(true, rows(emisinv::kCounties,
+                             labels_of(region::builtin().county_label, emisinv::kCounties),
+                             county_vmt, zero_vmt_row)),
+        vmt_table(false,
+                  rows(emisinv::kStates, labels_of(region::builtin().state_label, emisinv::kStates),
+                       state_vmt, zero_vmt_row)),
         title_page(titles),
-        pollutant_table(
-            true, rows(emisinv::kCounties, emisinv::kCountyLabel, county_kg, zero_pollutant_row)),
-        pollutant_table(
-            false, rows(emisinv::kStates, emisinv::kStateLabel, state_kg, zero_pollutant_row))})
+        pollutant_table(true, rows(emisinv::kCounties,
+                                   labels_of(region::builtin().county_label, emisinv::kCounties),
+                                   county_kg, zero_pollutant_row)),
+        pollutant_table(false, rows(emisinv::kStates,
+                                    labels_of(region::builtin().state_label, emisinv::kStates),
+                                    state_kg, zero_pollutant_row))})
     lines.insert(lines.end(), part.begin(), part.end());
   return records(lines);
 }
@@ -74,7 +89,8 @@ std::string seasonal_table_of_ones() {
   std::vector<std::string> lines = {"1     SEASONAL VMT FACTORS BY COUNTY AND FUNCTIONAL CLASS", "",
                                     "", "   COUNTY    FREEWAY   ARTERIAL    LOCAL  ", ""};
   for (int k = 1; k <= emisinv::kCounties; ++k)
-    lines.push_back(" " + std::string(emisinv::kCountyLabel[k]) + "     1.000     1.000     1.000");
+    lines.push_back(" " + std::string(region::view(region::builtin().county_label[k])) +
+                    "     1.000     1.000     1.000");
   return records(lines);
 }
 
@@ -83,7 +99,8 @@ class Run : public testing::Test {
   void SetUp() override {
     scratch.write("seasonal", "");
     for (int a = 1; a <= emisinv::kAreas; ++a)
-      scratch.write(emisinv::kAreaFile[a], factor_file("AREA " + std::to_string(a)));
+      scratch.write(region::builtin().area_file[a].view(),
+                    factor_file("AREA " + std::to_string(a)));
   }
   RunResult run(std::string_view input = kNames) const {
     return scratch.run(kProgram, {}, std::string(input));

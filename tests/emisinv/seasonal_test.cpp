@@ -40,7 +40,8 @@ std::string table(const std::vector<std::string>& rows) {
 std::vector<std::string> rows_of_one() {
   std::vector<std::string> rows;
   for (int k = 1; k <= emisinv::kCounties; ++k)
-    rows.push_back(" " + std::string(emisinv::kCountyLabel[k]) + "     1.000     1.000     1.000");
+    rows.push_back(" " + std::string(region::view(region::builtin().county_label[k])) +
+                   "     1.000     1.000     1.000");
   return rows;
 }
 

@@ -61,6 +61,8 @@ TEST(InventoryCli, EveryHelpTextAsWritten) {
       {{"grid", "--help"}, "grid.txt"},
       {{"grid", "-h"}, "grid.txt"},
       {{"grid", "--date", "not-a-day", "--help"}, "grid.txt"},
+      {{"region", "--help"}, "region.txt"},
+      {{"region", "--print", "--help"}, "region.txt"},
       {{"report", "--help"}, "report.txt"},
       {{"report", "-h"}, "report.txt"},
       {{"report", "dir", "-o", "x.html", "--help", "extra"}, "report.txt"},

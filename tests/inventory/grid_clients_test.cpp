@@ -56,7 +56,8 @@ std::unique_ptr<emisinv::RunState> emisinv_sums(const Scratch& s) {
   recio::TextFile* files[emisinv::kAreas + 1] = {};
   emisinv::FactorFiles factor_files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
-    files[a] = &*recio::open_text(s.path(emisinv::kAreaFile[a]), recio::OpenMode::existing);
+    files[a] = &*recio::open_text(s.path(region::builtin().area_file[a].view()),
+                                  recio::OpenMode::existing);
     factor_files[a] = files[a];
   }
   recio::RecordFile& vmt = *recio::open_records(s.path("small.vmt"), recio::OpenMode::existing);

@@ -47,7 +47,8 @@ void run_emisinv_here(const Scratch& s, const std::string& vmt, EmisinvRun& run)
   recio::TextFile* files[emisinv::kAreas + 1] = {};
   emisinv::FactorFiles factor_files{};
   for (int a = 1; a <= emisinv::kAreas; ++a) {
-    files[a] = &*recio::open_text(s.path(emisinv::kAreaFile[a]), recio::OpenMode::existing);
+    files[a] = &*recio::open_text(s.path(region::builtin().area_file[a].view()),
+                                  recio::OpenMode::existing);
     factor_files[a] = files[a];
   }
   recio::RecordFile& records = *recio::open_records(s.path(vmt), recio::OpenMode::existing);

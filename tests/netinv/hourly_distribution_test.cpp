@@ -27,7 +27,8 @@ using vmtrecord::VmtRecord;
 int model(LinkValues link, const Segments& segments, const FactorTables& factors, CellTables& cells,
           std::vector<VmtRecord>& records) {
   const int county = link.county;
-  const auto pcodes = class_codes(county, CTYST[county], link.fclass, link.hour_area);
+  const auto pcodes =
+      class_codes(county, region::builtin().ctyst[county], link.fclass, link.hour_area);
   if (link.distance == 0.0f) link.distance = 0.01f;
   int written = 0;
   for (int h = 1; h <= kHours; ++h) {
@@ -86,7 +87,7 @@ LinkValues values_of(const Case& c) {
   v.distance = c.distance;
   v.adjusted_volume = c.volume;
   v.zone = 19;
-  v.county = ZONCTY[v.zone];
+  v.county = region::builtin().zoncty[v.zone];
   v.fclass = c.facility <= 2 ? 1 : c.facility <= 4 ? 2 : 3;
   v.hour_area = c.area == 6 ? 5 : c.area;
   v.speed_facility = c.facility == 6 ? 5.0f : static_cast<float>(c.facility);

@@ -145,8 +145,8 @@ TEST(LinkObserver, ToldEveryLinkRecordItsFateAndEveryRecordItWrote) {
   EXPECT_TRUE(watch.fates[6].has_ends);
   EXPECT_EQ(watch.fates[0].fclass, 2);
   EXPECT_EQ(watch.fates[6].fclass, 1);
-  EXPECT_EQ(watch.fates[0].county, ZONCTY[40]);
-  EXPECT_EQ(watch.fates[6].county, ZONCTY[1]);
+  EXPECT_EQ(watch.fates[0].county, region::builtin().zoncty[40]);
+  EXPECT_EQ(watch.fates[6].county, region::builtin().zoncty[1]);
 
   // The records told are the VMT file's, one for one, in order.
   const auto written = s.vmt("links.vmt");
