@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "links_support.h"
+#include "text_lines.h"
 
 namespace links_test {
 namespace {
@@ -35,19 +36,7 @@ const std::vector<std::string> kHeader = {"record",
                                           "warning",
                                           "records_outside_reported_grid"};
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    at = end + 1;
-  }
-  return out;
-}
+std::vector<std::string> lines(const std::string& text) { return test_support::text_lines(text); }
 
 // Names and contents of the region's files.
 std::map<std::string, std::string> region_files(const Scratch& s) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_lines.h"
+
 namespace report_test {
 
 namespace {
@@ -58,17 +60,7 @@ std::vector<std::vector<std::string>> page_table(const std::string& page, const 
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    at = end + 1;
-  }
-  return out;
+  return test_support::text_lines(text);
 }
 
 void make_region(const Scratch& s, const std::string& dir, bool limits,
