@@ -77,7 +77,7 @@ std::string missing_input(const std::filesystem::path& path, const char* what) {
   return {};
 }
 
-int collect_and_write(const Options& o, const GridToLonLat& transform);
+int collect_and_write(const Options& o, const region::Region& r, const GridToLonLat& transform);
 
 }  // namespace
 
@@ -98,10 +98,23 @@ int links_command(Args args) {
       return refuse(missing);
   if (const std::string clash = output_clash(o); !clash.empty()) return refuse(clash);
 
+  // The region netinv would take in DIR; its CRS places the GeoJSON when
+  // --crs does not.
+  bool has_region = false;
+  const region::Parsed found = region::region_in_dir(o.dir, has_region);
+  for (const region::Problem& p : found.problems)
+    std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
+  if (!found.problems.empty()) return fail("the region file REGION has problems; nothing written");
+  if (!o.geojson.empty() && !o.crs && found.region.crs().empty())
+    return usage("links",
+                 "--geojson needs --crs, or a crs line in DIR's region file REGION: GeoJSON is in "
+                 "longitude and latitude, and the grid's kilometres can be placed on the earth "
+                 "only in the projected CRS they belong to (for example --crs EPSG:26918)");
+
   GridToLonLat transform;
   if (!o.geojson.empty()) {
     std::string why;
-    if (!transform.open(*o.crs, why))
+    if (!transform.open(o.crs ? *o.crs : std::string(found.region.crs()), why))
       return transform.out_of_memory() || transform.not_loaded() ? fail(why) : refuse(why);
   }
 
@@ -110,22 +123,16 @@ int links_command(Args args) {
   for (std::string* out : {&o.csv, &o.map, &o.geojson, &o.summary})
     if (!out->empty()) *out = fs::absolute(*out, ec).string();
   if (::chdir(o.dir.c_str()) != 0) return refuse(o.dir + ": " + std::strerror(errno));
-  return with_program_ends_returned([&] { return collect_and_write(o, transform); });
+  return with_program_ends_returned([&] { return collect_and_write(o, found.region, transform); });
 }
 
 namespace {
 
 // netinv's phases run here, with their ends returned (program_ends.h).
-int collect_and_write(const Options& o, const GridToLonLat& transform) {
+int collect_and_write(const Options& o, const region::Region& r, const GridToLonLat& transform) {
   const NetinvState run = fresh_netinv_state();
   if (!run) return fail("not enough memory for netinv's tables");
-  // The region netinv would take in DIR.
-  bool has_region = false;
-  const region::Parsed found = region::region_in_dir(".", has_region);
-  for (const region::Problem& p : found.problems)
-    std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
-  if (!found.problems.empty()) return fail("the region file REGION has problems; nothing written");
-  run->factors.region = found.region;
+  run->factors.region = r;
   auto links = std::make_unique<LinkCollection>();
   collect_links(o.cards, *run, *links);
 

@@ -16,7 +16,7 @@ const char* const kLinksHelp =
     "Usage:\n"
     "  inventory links [DIR] [--cards NAME] [-o OUT.csv]\n"
     "                  [--map OUT.svg [--extent full|data]]\n"
-    "                  [--geojson OUT.geojson --crs CRS] [--summary OUT.txt]\n"
+    "                  [--geojson OUT.geojson [--crs CRS]] [--summary OUT.txt]\n"
     "\n"
     "Reads the control-card file NAME (default TRNPLN.IN) and the four factor files\n"
     "(VEHFACT, OFFNET, MHOURPCT.FAC, ZFACT) in DIR (default the working directory)\n"
@@ -30,8 +30,8 @@ const char* const kLinksHelp =
     "                       the cells of the links and one around, drawn larger\n"
     "  --geojson OUT        one LineString feature per stored link, WGS 84\n"
     "  --crs CRS            the projected CRS whose easting and northing, in km, the\n"
-    "                       grid coordinates are (EPSG:26918 or a PROJ string);\n"
-    "                       needed for --geojson\n"
+    "                       grid coordinates are (EPSG:26918 or a PROJ string),\n"
+    "                       for --geojson; default: the crs of DIR's REGION file\n"
     "  --summary OUT.txt    the summary (counts by status and reason, VMT by class)\n"
     "                       to a file instead of standard error\n"
     "\n"
@@ -87,11 +87,6 @@ int read_links_words(Args args, LinksOptions& o, bool& done) {
 
 int parse_links_options(Args args, LinksOptions& o, bool& done) {
   if (const int status = read_links_words(args, o, done); status != 0 || done) return status;
-  if (!o.geojson.empty() && !o.crs)
-    return usage("links",
-                 "--geojson needs --crs: GeoJSON is in longitude and latitude, and the grid's "
-                 "kilometres can be placed on the earth only in the projected CRS they belong to "
-                 "(for example --crs EPSG:26918)");
   if (o.crs && o.geojson.empty()) return usage("links", "--crs is used only with --geojson");
   if (o.extent && o.map.empty()) return usage("links", "--extent is used only with --map");
   if (recio::file_name(o.cards) != o.cards || o.cards.find('\0') != std::string::npos)

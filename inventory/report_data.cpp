@@ -12,8 +12,8 @@
 #include "inventory/grid_map.h"
 #include "inventory/grid_pass.h"
 #include "inventory/links_map.h"
+#include "region/region_file.h"
 #include "vmtfile/svg_map.h"
-#include "vmtrecord/record_rules.h"
 
 namespace inventory {
 
@@ -23,12 +23,21 @@ void FreeSums::operator()(GridSums* s) const { std::free(s); }
 
 namespace {
 
-// The eleven inputs in the order the run reads them, when no record names them.
-std::vector<std::string> default_inputs(const std::string& cards) {
-  std::vector<std::string> names{cards,          "VEHFACT", "OFFNET",
+// The inputs in the order the run reads them, when no record names them.
+std::vector<std::string> default_inputs(const ReportData& d) {
+  std::vector<std::string> names{d.cards,        "VEHFACT", "OFFNET",
                                  "MHOURPCT.FAC", "ZFACT",   std::string(emisinv::kSeasonalFile)};
-  for (int a = 1; a <= emisinv::kAreas; ++a) names.emplace_back(emisinv::kAreaFile[a]);
+  for (int a = 1; a <= d.region.areas; ++a) names.emplace_back(d.region.area_file[a].view());
+  if (d.has_region) names.emplace_back(region::kRegionFile);
   return names;
+}
+
+void read_region(ReportData& d) {
+  const region::Parsed found = region::region_in_dir(d.dir, d.has_region);
+  if (found.problems.empty())
+    d.region = found.region;
+  else
+    d.region_problem = region::problem_line(region::kRegionFile, found.problems.front());
 }
 
 std::string text_of(const nlohmann::ordered_json& j, const char* key, std::string fallback) {
@@ -43,6 +52,13 @@ bool exists(const ReportData& d, const std::string& name) {
 
 }  // namespace
 
+std::string counted_travel(const region::Region& r, std::string_view joint) {
+  std::string s = "state " + std::to_string(r.counted_state);
+  if (r.excluded_county != 0)
+    s += std::string(joint) + "county " + std::to_string(r.excluded_county);
+  return s;
+}
+
 bool step_succeeded(const ReportData& data, std::string_view step) {
   if (!data.record.is_object() || !data.record.contains("steps")) return false;
   for (const auto& s : data.record["steps"])
@@ -52,6 +68,7 @@ bool step_succeeded(const ReportData& data, std::string_view step) {
 
 void read_run(const std::string& dir, ReportData& d) {
   d.dir = dir;
+  read_region(d);
   const fs::path path = fs::path(dir) / "run.json";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -86,7 +103,7 @@ void read_run(const std::string& dir, ReportData& d) {
       d.inputs.push_back(s);
     }
   } else {
-    for (const std::string& name : default_inputs(d.cards)) {
+    for (const std::string& name : default_inputs(d)) {
       InputState s;
       s.name = name;
       d.inputs.push_back(s);
@@ -141,7 +158,13 @@ void gather_links(ReportData& d, PictureDir& pictures) {
     d.links_note = "netinv did not succeed in this run, so its link pass is not run again.";
     return;
   }
-  const std::vector<std::string> inputs{d.cards, "VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZFACT"};
+  if (!d.region_problem.empty()) {
+    d.links_note = "The region file has problems (" + d.region_problem +
+                   "), so netinv's link pass is not run again.";
+    return;
+  }
+  std::vector<std::string> inputs{d.cards, "VEHFACT", "OFFNET", "MHOURPCT.FAC", "ZFACT"};
+  if (d.has_region) inputs.emplace_back(region::kRegionFile);
   // Figures of other files would not be the run's (and a file netinv could
   // not read would end the pass).
   if (const std::string name = first_changed(d, inputs); !name.empty()) {
@@ -160,6 +183,7 @@ void gather_links(ReportData& d, PictureDir& pictures) {
     d.links_note = "No memory for netinv's tables.";
     return;
   }
+  run->factors.region = d.region;
   collect_links(d.cards, *run, *d.links);
   d.link_totals = total_links(d.links->rows);
   std::string why;
@@ -175,8 +199,8 @@ void gather_links(ReportData& d, PictureDir& pictures) {
 namespace {
 
 // The daily sum of `q` in each cell with travel, drawn by vmtfile's map code.
-void draw_daily(PictureDir& pictures, const GridSums& sums, Quantity q, const std::string& title,
-                const std::string& unit, std::string& svg) {
+void draw_daily(PictureDir& pictures, const GridSums& sums, const region::Region& r, Quantity q,
+                const std::string& title, const std::string& unit, std::string& svg) {
   auto grid = std::make_unique<vmtfile::MapGrid>();
   int drawn = 0;
   for (int e = 1; e <= kGridX; ++e)
@@ -194,9 +218,8 @@ void draw_daily(PictureDir& pictures, const GridSums& sums, Quantity q, const st
     }
   vmtfile::MapText text;
   text.title = title;
-  text.subtitle = std::to_string(drawn) + " cells with travel; travel emisinv counts (state " +
-                  std::to_string(vmtrecord::kCountedState) + ", not county " +
-                  std::to_string(vmtrecord::kExcludedCounty) + ")";
+  text.subtitle = std::to_string(drawn) + " cells with travel; travel emisinv counts (" +
+                  counted_travel(r) + ")";
   text.unit = unit;
   std::string why;
   svg = draw_picture(
@@ -214,8 +237,14 @@ void gather_emissions(ReportData& d, PictureDir& pictures) {
     d.emissions_note = "emisinv did not succeed in this run: there is no report to show.";
     return;
   }
+  if (!d.region_problem.empty()) {
+    d.emissions_note = "The region file has problems (" + d.region_problem +
+                       "), so emisinv's VMT pass is not run again.";
+    return;
+  }
   std::vector<std::string> inputs{d.vmt, std::string(emisinv::kSeasonalFile)};
-  for (int a = 1; a <= emisinv::kAreas; ++a) inputs.emplace_back(emisinv::kAreaFile[a]);
+  for (int a = 1; a <= d.region.areas; ++a) inputs.emplace_back(d.region.area_file[a].view());
+  if (d.has_region) inputs.emplace_back(region::kRegionFile);
   if (const std::string name = first_changed(d, inputs); !name.empty()) {
     d.emissions_note = name + " has changed since the run, so emisinv's VMT pass is not run again.";
     return;
@@ -231,6 +260,8 @@ void gather_emissions(ReportData& d, PictureDir& pictures) {
   }
   // Its county and state sums are those emisinv prints.
   const auto run = std::make_unique<emisinv::RunState>();
+  run->region = d.region;
+  run->factors = emisinv::EmissionFactors(d.region);
   const GridPassResult pass = fill_grid(d.dir, d.vmt, false, *run, *d.grid);
   if (pass.status != 0) {
     d.emissions_note = "emisinv's VMT pass ends with status " + std::to_string(pass.status) +
@@ -246,15 +277,14 @@ void gather_emissions(ReportData& d, PictureDir& pictures) {
         for (int slot = 0; slot <= kClasses; ++slot)
           for (int q = 0; q < kQuantities; ++q) d.hourly[h][slot][q] += sum_at(g, q, h, slot, e, n);
   d.nox_peak = peak_hour(g, kNox);
-  draw_daily(pictures, g, kVmt, "Daily VMT by grid cell", "vehicle-miles", d.map_vmt);
-  draw_daily(pictures, g, kNox, "Daily NOX by grid cell", "kg", d.map_nox);
+  draw_daily(pictures, g, d.region, kVmt, "Daily VMT by grid cell", "vehicle-miles", d.map_vmt);
+  draw_daily(pictures, g, d.region, kNox, "Daily NOX by grid cell", "kg", d.map_nox);
   std::string why;
   d.map_nox_peak = draw_picture(
       pictures,
       [&](outputs::OutputFile& out) {
         write_grid_map(out, g, kNox, d.nox_peak,
-                       "travel emisinv counts (state " + std::to_string(vmtrecord::kCountedState) +
-                           ", not county " + std::to_string(vmtrecord::kExcludedCounty) + ")");
+                       "travel emisinv counts (" + counted_travel(d.region) + ")");
       },
       why);
 }

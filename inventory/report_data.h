@@ -17,6 +17,7 @@
 #include "inventory/links_table.h"
 #include "inventory/report_html.h"
 #include "inventory/run_digest.h"
+#include "region/region.h"
 
 namespace inventory {
 
@@ -43,6 +44,12 @@ struct ReportData {
   std::vector<std::string> changed;        // a line for each input that differs from the record
   std::vector<std::string> changed_files;  // their names (the VMT file too)
 
+  // The run's region: DIR's REGION, else the built-in one. With problems,
+  // neither pass is run again.
+  region::Region region = region::builtin();
+  bool has_region = false;
+  std::string region_problem;  // the first of REGION's problems, as a line
+
   // The links, when netinv's link pass could be run again.
   std::string links_note;  // why they are not shown
   std::unique_ptr<LinkCollection> links;
@@ -59,12 +66,16 @@ struct ReportData {
   std::string map_vmt, map_nox, map_nox_peak;  // SVG documents
 };
 
+// The travel emisinv counts in `r`: "state 2, not county 10" (`joint` ", not ").
+std::string counted_travel(const region::Region& r, std::string_view joint = ", not ");
+
 // The name of a step of the record ("netinv", "check", "emisinv") and
 // whether it ran and succeeded.
 bool step_succeeded(const ReportData& data, std::string_view step);
 
-// Reads run.json in `dir` (absolute) and checks the digest of each input
-// and of the VMT file. A pass whose files changed is not run again.
+// Reads run.json and REGION in `dir` (absolute) and checks the digest of
+// each input and of the VMT file. A pass whose files changed is not run
+// again.
 void read_run(const std::string& dir, ReportData& data);
 
 // Runs the link pass (in the run's directory, the working directory by

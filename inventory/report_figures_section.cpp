@@ -38,10 +38,11 @@ std::string field(const recio::RecordLayout& layout, T value) {
 
 std::string cell(const std::string& text) { return "<td class=\"n\">" + text + "</td>"; }
 
+// The rows of the region's `count` codes, then the total row (the last).
 template <std::size_t Rows, std::size_t Slots, std::size_t Pollutants>
 std::string summary_table(const char* id, const char* caption, const char* what,
-                          const std::array<std::string_view, Rows>& labels,
-                          const double (&vmt)[Rows][Slots], const double (&hours)[Rows][Slots],
+                          const region::Label* labels, int count, const double (&vmt)[Rows][Slots],
+                          const double (&hours)[Rows][Slots],
                           const double (&kg)[Rows][Pollutants]) {
   std::string s = std::string("<table id=\"") + id + "\">\n<caption>" + caption +
                   "</caption>\n<thead>\n<tr><th scope=\"col\" rowspan=\"2\">" + what + "</th>";
@@ -54,8 +55,10 @@ std::string summary_table(const char* id, const char* caption, const char* what,
        "</thead>\n<tbody>\n";
   constexpr int total = static_cast<int>(Rows) - 1;
   for (int k = 1; k <= total; ++k) {
+    if (k > count && k < total) continue;
+    const std::string_view label = k == total ? emisinv::kTotalLabel : region::view(labels[k]);
     s += std::string(k == total ? "<tr class=\"total\">" : "<tr>") + "<th scope=\"row\">" +
-         html(trimmed(labels[k])) + "</th>";
+         html(trimmed(label)) + "</th>";
     for (int c = 1; c <= emisinv::kTotalSlot; ++c)
       s += cell(field(kThousands, vmt[k][c])) +
            cell(field(kSpeed, emisinv::average_speed(vmt[k][c], hours[k][c])));
@@ -116,11 +119,13 @@ std::string tables_section(const ReportData& d) {
        "hour and daily kilograms, as " +
        html(d.report) +
        " prints them: emisinv's VMT pass run again on the run's VMT file and factor files, which "
-       "counts state 2 without county 10, so the other rows print .0.</p>\n";
+       "counts " +
+       counted_travel(d.region, " without ") + ", so the other rows print .0.</p>\n";
   const emisinv::Sums& m = d.sums;
-  s += summary_table("county-table", "By county", "County", emisinv::kCountyLabel, m.county_vmt,
-                     m.county_hours, m.county_kg);
-  s += summary_table("state-table", "By state", "State", emisinv::kStateLabel, m.state_vmt,
+  const region::Region& r = d.region;
+  s += summary_table("county-table", "By county", "County", r.county_label, r.counties,
+                     m.county_vmt, m.county_hours, m.county_kg);
+  s += summary_table("state-table", "By state", "State", r.state_label, r.states, m.state_vmt,
                      m.state_hours, m.state_kg);
   return s + "</section>\n";
 }

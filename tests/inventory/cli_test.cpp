@@ -123,10 +123,6 @@ TEST(InventoryCli, EachMisuseInItsOwnWords) {
       {{"links", "--cards", " x"},
        " links: the control-card name must not begin or end with a blank (inventory links --help "
        "explains the options)"},
-      {{"links", "--geojson", "g.json"},
-       " links: --geojson needs --crs: GeoJSON is in longitude and latitude, and the grid's "
-       "kilometres can be placed on the earth only in the projected CRS they belong to (for "
-       "example --crs EPSG:26918) (inventory links --help explains the options)"},
       {{"grid", "--vmt"},
        " grid: --vmt needs a value (inventory grid --help explains the options)"},
       {{"grid", "--csv", ""},
