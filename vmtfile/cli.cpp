@@ -173,6 +173,11 @@ void read_command(std::string_view command, command_line::Args args, Given& give
       given.options.output = v;
       given.have_output = true;
     });
+  if (command != "csv")
+    o.value("--region", "--region needs a file name", [&options](const std::string& v) {
+      if (v.empty()) throw command_line::Misuse{"--region needs a file name"};
+      options.region = v;
+    });
   if (command == "summary" || command == "check" || command == "diff")
     add_format(o, command, options.format);
   if (command == "map") add_map_options(o, options);
