@@ -15,11 +15,14 @@ inline unsigned beyond_region(int county, int state, const region::Region& r) {
   return (county > r.counties ? bad_county : 0u) | (state > r.states ? bad_state : 0u);
 }
 
-// The class code taken apart, its faults those of the region.
+// The class code taken apart, its faults those of the region (decoded a
+// second time only in a region smaller than the tables).
 inline CodeEntry code_entry(std::int16_t pcodes, const region::Region& r) {
   CodeEntry entry = code_entry(pcodes);
-  const VmtFields f = decode(VmtRecord{101, pcodes, 0, 3000, 1});
-  entry.faults = static_cast<std::uint8_t>(entry.faults | beyond_region(f.county, f.state, r));
+  if (r.counties < kCounties || r.states < kStates) {
+    const VmtFields f = decode(VmtRecord{101, pcodes, 0, 3000, 1});
+    entry.faults = static_cast<std::uint8_t>(entry.faults | beyond_region(f.county, f.state, r));
+  }
   return entry;
 }
 
