@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "chosen_region.h"
 #include "code_lookup.h"
 #include "commands.h"
 #include "figures.h"
 #include "frame_scan.h"
+#include "region_rules.h"
 #include "travel_json.h"
 #include "vmt_reader.h"
 #include "vmt_values.h"
@@ -88,15 +90,16 @@ class Report {
 };
 
 void range_findings(Report& report, std::uint64_t number, const VmtRecord& r, const VmtFields& f,
-                    unsigned faults) {
-  auto outside = [&](const char* kind, const char* what, int v, const char* range) {
+                    unsigned faults, const region::Region& region) {
+  auto outside = [&](const char* kind, const char* what, int v, const std::string& range) {
     report.finding(kind, number, kNoByte,
                    std::string(what) + " " + std::to_string(v) + " outside " + range);
   };
-  if (faults & bad_county) outside("county", "county", f.county, "1-14");
+  auto up_to = [](int most) { return "1-" + std::to_string(most); };
+  if (faults & bad_county) outside("county", "county", f.county, up_to(region.counties));
   if (faults & bad_east) outside("east", "east index", f.east, "1-33");
   if (faults & bad_north) outside("north", "north index", f.north, "1-41");
-  if (faults & bad_state) outside("state", "state", f.state, "1-4");
+  if (faults & bad_state) outside("state", "state", f.state, up_to(region.states));
   if (faults & bad_class) outside("class", "functional class", f.fclass, "1-3");
   if (faults & bad_speed) {
     if (f.speed > 55.0f)
@@ -110,26 +113,27 @@ void range_findings(Report& report, std::uint64_t number, const VmtRecord& r, co
   if (faults & bad_hour) outside("hour", "hour", f.hour, "1-24");
 }
 
-// A record the lookup finds clean needs no more; the others are decoded and
-// tested as emisinv tests them, for the findings.
-void check_fields(Report& report, std::uint64_t number, const VmtRecord& r, Findings& found) {
+// A record decoded and tested as emisinv run with the region tests it, for
+// the findings.
+void check_fields(Report& report, std::uint64_t number, const VmtRecord& r, Findings& found,
+                  const region::Region& region) {
   const VmtFields f = decode(r);
-  const unsigned faults = range_faults(f);
+  const unsigned faults = range_faults(f, region);
   if (faults != 0) {
     ++found.out_of_range;
-    range_findings(report, number, r, f, faults);
+    range_findings(report, number, r, f, faults, region);
   }
 }
 
-// The same for a record in the reading buffer, kept out of the loop over
-// the usual records.
+// The same for a record in the reading buffer that the lookup does not
+// find clean, kept out of the loop over the usual records.
 [[gnu::noinline]] void check_bytes(Report& report, std::uint64_t number, const unsigned char* data,
-                                   Findings& found) {
-  const VmtRecord r = record_from_bytes(data);
-  if (looked_up_faults(r) != 0) check_fields(report, number, r, found);
+                                   Findings& found, const region::Region& region) {
+  check_fields(report, number, record_from_bytes(data), found, region);
 }
 
-void check_record(Report& report, const FrameItem& item, Findings& found) {
+void check_record(Report& report, const FrameItem& item, Findings& found,
+                  const region::Region& region) {
   if (item.length != kHeadBytes) {
     ++found.wrong_length;
     report.finding("wrong_length", item.number, item.offset,
@@ -138,8 +142,7 @@ void check_record(Report& report, const FrameItem& item, Findings& found) {
                                                  : " (emisinv stops with a fatal error here)"));
     if (item.length < kHeadBytes) return;
   }
-  const VmtRecord r = record_from_bytes(item.head);
-  if (looked_up_faults(r) != 0) check_fields(report, item.number, r, found);
+  check_fields(report, item.number, record_from_bytes(item.head), found, region);
 }
 
 // The findings and lines for the way the scan ended; the facts for JSON.
@@ -251,6 +254,9 @@ std::string verdict(const Findings& f) {
 }  // namespace
 
 int run_check(const Options& options) {
+  ChosenRegion chosen;
+  if (!choose_region(options, chosen)) return 1;
+  const region::Region& region = chosen.tables;
   InputFile file;
   std::string why;
   if (!file.open(options.input, why)) {
@@ -266,7 +272,7 @@ int run_check(const Options& options) {
   facts["file_mark"] = "present";
   // The class code of the records before, taken apart.
   std::int16_t last_codes = 0;
-  CodeEntry code = code_entry(last_codes);
+  CodeEntry code = code_entry(last_codes, region);
   bool first = true;
   for (;;) {
     const std::uint64_t before = scanner.records();
@@ -274,13 +280,13 @@ int run_check(const Options& options) {
           const VmtRecord r = record_from_bytes(data);
           if (r.pcodes != last_codes) {
             last_codes = r.pcodes;
-            code = code_entry(r.pcodes);
+            code = code_entry(r.pcodes, region);
           }
           // The usual record is in range on every count: nothing more.
           if ((code.faults | cell_entry(r.pgrid).faults) == 0 && !odd_speed(r.psped) &&
               !odd_hour(r.ph))
             return;
-          check_bytes(report, before + i + 1, data, found);
+          check_bytes(report, before + i + 1, data, found, region);
         }) > 0)
       continue;
     const FrameItem& item = scanner.next();
@@ -299,7 +305,7 @@ int run_check(const Options& options) {
       ending(report, item, file, found, facts);
       break;
     }
-    check_record(report, item, found);
+    check_record(report, item, found, region);
   }
   const std::string result = verdict(found);
   const bool clean = result == verdict(Findings{});

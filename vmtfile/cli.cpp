@@ -24,7 +24,7 @@ constexpr const char* kHelp =
     "  vmtfile csv FILE [-o OUT]       one CSV row per record, with a header row:\n"
     "                                  record,east,north,county,state,class,area,\n"
     "                                  vmt,speed,hour (to OUT, else standard output)\n"
-    "  vmtfile check FILE [--format text|json]\n"
+    "  vmtfile check FILE [--format text|json] [--region FILE]\n"
     "                                  reports the file mark, the number of records,\n"
     "                                  the end mark (missing when the run that wrote\n"
     "                                  the file was killed), records of a wrong length\n"
@@ -34,11 +34,12 @@ constexpr const char* kHelp =
     "                                  file is complete and clean. json: one document\n"
     "                                  whose \"findings\" list gives each finding's\n"
     "                                  kind, record number, byte and message\n"
-    "  vmtfile summary FILE [-o OUT] [--format text|csv|json]\n"
+    "  vmtfile summary FILE [-o OUT] [--format text|csv|json] [--region FILE]\n"
     "                                  VMT, vehicle-hours and average speed by county\n"
-    "                                  and functional class, and by hour of the day\n"
+    "                                  and functional class (each county named as in\n"
+    "                                  the region), and by hour of the day\n"
     "  vmtfile map FILE -o OUT.svg [--hour H] [--what vmt|speed]\n"
-    "              [--scale linear|log|quantile] [--extent full|data]\n"
+    "              [--scale linear|log|quantile] [--extent full|data] [--region FILE]\n"
     "                                  a picture of the 33 x 41 grid, each cell\n"
     "                                  coloured by its daily VMT (or, with --hour, one\n"
     "                                  hour's) or by its average speed, with lines\n"
@@ -52,7 +53,7 @@ constexpr const char* kHelp =
     "  vmtfile map --diff A B -o OUT.svg [the options of map]\n"
     "                                  the change from A to B by cell (B - A) on a\n"
     "                                  blue-grey-red scale centred on 0\n"
-    "  vmtfile diff A B [-o OUT] [--format text|csv]\n"
+    "  vmtfile diff A B [-o OUT] [--format text|csv] [--region FILE]\n"
     "                                  compares two scenarios by county and class, by\n"
     "                                  hour and by cell: the VMT, vehicle-hours and\n"
     "                                  average speed of A and B, the change (B - A)\n"
@@ -82,7 +83,18 @@ constexpr const char* kHelp =
     "values as emisinv decodes them (single precision), so that it rejects what\n"
     "emisinv rejects; the figures it prints are the stored ones. summary, map and\n"
     "diff show the VMT as the file holds it, before emisinv's seasonal factors and\n"
-    "its choice of state 2 without county 10.\n"
+    "the travel it counts (in the built-in region, state 2 without county 10).\n"
+    "\n"
+    "Region: check, summary, map and diff follow the region that netinv and emisinv\n"
+    "take in the VMT file's directory: --region FILE names a region file (one as\n"
+    "inventory region --print writes); without it, the file REGION beside the VMT\n"
+    "file (beside A for diff and map --diff, with a warning when B's region is\n"
+    "another); without that, or for a file read from standard input or a pipe, the\n"
+    "built-in region. check tests the counties, the states and the counted travel\n"
+    "of that region (a speed below 3.00 is a fault only with counted VMT), so that\n"
+    "it rejects what emisinv run there rejects; summary names its counties. A\n"
+    "region file with problems is refused: each as FILE:LINE: what is wrong, and\n"
+    "nothing written.\n"
     "\n"
     "Outputs: a named output is written to a temporary file beside it and renamed\n"
     "into place only when complete, so a failed run leaves what was there; an\n"
@@ -90,9 +102,9 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 done (check: the file is complete, holds records and every\n"
     "record is in range); 1 the file is not clean (check) or could not be read or\n"
-    "written; 2 a wrong command line. diff: 0 the files hold the same records, 1\n"
-    "they differ, 2 trouble (a wrong command line, a file that cannot be read or\n"
-    "written).\n";
+    "written (its region file too); 2 a wrong command line. diff: 0 the files hold\n"
+    "the same records, 1 they differ, 2 trouble (a wrong command line, a file that\n"
+    "cannot be read or written, a region file with problems).\n";
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "vmtfile: %s (vmtfile --help explains the commands)\n", problem.c_str());
@@ -172,6 +184,11 @@ void read_command(std::string_view command, command_line::Args args, Given& give
       if (v.empty()) throw command_line::Misuse{"-o needs a file name"};
       given.options.output = v;
       given.have_output = true;
+    });
+  if (command != "csv")
+    o.value("--region", "--region needs a file name", [&options](const std::string& v) {
+      if (v.empty()) throw command_line::Misuse{"--region needs a file name"};
+      options.region = v;
     });
   if (command == "summary" || command == "check" || command == "diff")
     add_format(o, command, options.format);

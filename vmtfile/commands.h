@@ -16,6 +16,7 @@ struct Options {
   std::string input;
   std::string second;  // diff and map --diff: file B (input is A)
   std::string output;  // empty: standard output
+  std::string region;  // --region FILE; empty: REGION beside the VMT file, or the built-in region
   int hour = 0;        // map: 1 to 24, or 0 for the whole day
   Measure what = Measure::vmt;
   Format format = Format::text;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chosen_region.h"
 #include "commands.h"
 #include "figures.h"
 #include "travel_sums.h"
@@ -215,6 +216,10 @@ int run_diff(const Options& options) {
   constexpr int kTrouble = 2;
   // Every run sums from nothing, also a second one in the same process.
   for (TravelTables& s : sums) s = TravelTables{};
+  // Nothing here depends on the region; a bad one fails the comparison as
+  // it would fail emisinv, and B's being another is told.
+  ChosenRegion chosen;
+  if (!choose_region(options, chosen)) return kTrouble;
   VmtReader a, b;
   if (!a.open(options.input) || !b.open(options.second)) return kTrouble;
   // Both files in step, record by record: equal when every record is.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chosen_region.h"
 #include "commands.h"
 #include "figures.h"
 #include "svg_map.h"
@@ -119,6 +120,10 @@ int run_map(const Options& options) {
   for (TravelTables& s : sums) s = TravelTables{};
   records[0] = records[1] = 0;
   grid = MapGrid{};
+  // Nothing drawn depends on the region; a bad one fails the map as it
+  // would fail emisinv, and B's being another is told.
+  ChosenRegion chosen;
+  if (!choose_region(options, chosen)) return 1;
   const int files = options.diff ? 2 : 1;
   VmtReader in[2];
   for (int i = 0; i < files; ++i) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "chosen_region.h"
 #include "commands.h"
 #include "figures.h"
 #include "travel_json.h"
@@ -22,41 +23,67 @@ constexpr int kClassOrder[kClassSlots] = {1, 2, 3, kAllClasses};
 
 // --- text
 
-void text_line(OutputFile& out, const std::string& label, const char* sub, const TravelSum& s) {
+// The figures of a row, after its key columns.
+void text_figures(OutputFile& out, const TravelSum& s) {
   char text[200];
-  std::snprintf(text, sizeof text, "%6s  %-8s  %10llu  %16s  %16s  %9s  %17s\n", label.c_str(), sub,
+  std::snprintf(text, sizeof text, "%10llu  %16s  %16s  %9s  %17s\n",
                 static_cast<unsigned long long>(s.records), hundredths_text(s.vmt).c_str(),
                 hours_text(s.hours).c_str(), s.has_speed() ? speed_text(s.speed()).c_str() : "-",
                 hundredths_text(s.vmt_without_speed()).c_str());
   out.put(text);
 }
 
-void text_head(OutputFile& out, const char* first, const char* second) {
+// A row of the hour table: the hour, an empty class column, the figures.
+void text_line(OutputFile& out, const std::string& label, const char* sub, const TravelSum& s) {
+  char key[64];
+  std::snprintf(key, sizeof key, "%6s  %-8s  ", label.c_str(), sub);
+  out.put(key);
+  text_figures(out, s);
+}
+
+// A row of the county table: the county, its name in the region (as wide as
+// the region's labels), the class, the figures.
+void county_line(OutputFile& out, const std::string& county, const std::string& name,
+                 const char* fclass, const TravelSum& s) {
+  char key[64];
+  std::snprintf(key, sizeof key, "%6s  %-*s  %-8s  ", county.c_str(), region::kLabelWidth,
+                name.c_str(), fclass);
+  out.put(key);
+  text_figures(out, s);
+}
+
+// The heading of the figures, after the key columns' headings.
+void text_head(OutputFile& out, const std::string& keys) {
   char head[200];
-  std::snprintf(head, sizeof head, "%6s  %-8s  %10s  %16s  %16s  %9s  %17s\n", first, second,
-                "records", "VMT", "vehicle-hours", "avg speed", "VMT without speed");
+  std::snprintf(head, sizeof head, "%s%10s  %16s  %16s  %9s  %17s\n", keys.c_str(), "records",
+                "VMT", "vehicle-hours", "avg speed", "VMT without speed");
   out.put(head);
 }
 
-void write_text(OutputFile& out, const std::string& name) {
+void write_text(OutputFile& out, const std::string& name, const region::Region& region) {
   out.put("VMT file: " + name + "\n");
   out.put("records: " + std::to_string(sums.all[kAllClasses].records) + "\n");
   out.put("\nDaily VMT, vehicle-hours and average speed by county and functional class\n\n");
-  text_head(out, "county", "class");
+  char keys[64];
+  std::snprintf(keys, sizeof keys, "%6s  %-*s  %-8s  ", "county", region::kLabelWidth, "name",
+                "class");
+  text_head(out, keys);
   for (int c = 1; c <= kCounties; ++c) {
     if (sums.county[c][kAllClasses].records == 0) continue;
+    const std::string county = std::to_string(c), name = county_name(region, c);
     for (int k = 1; k <= kClasses; ++k)
-      text_line(out, std::to_string(c), kClassNames[k], sums.county[c][k]);
-    text_line(out, std::to_string(c), "all", sums.county[c][kAllClasses]);
+      county_line(out, county, name, kClassNames[k], sums.county[c][k]);
+    county_line(out, county, name, "all", sums.county[c][kAllClasses]);
   }
-  if (sums.other.records > 0) text_line(out, "other", "-", sums.other);
-  for (int k = 1; k <= kClasses; ++k) text_line(out, "all", kClassNames[k], sums.all[k]);
-  text_line(out, "all", "all", sums.all[kAllClasses]);
+  if (sums.other.records > 0) county_line(out, "other", "", "-", sums.other);
+  for (int k = 1; k <= kClasses; ++k) county_line(out, "all", "", kClassNames[k], sums.all[k]);
+  county_line(out, "all", "", "all", sums.all[kAllClasses]);
   if (sums.other.records > 0)
     out.put("\n(\"other\": records whose county is outside 1-14 or class outside 1-3)\n");
 
   out.put("\nVMT, vehicle-hours and average speed by hour of the day\n\n");
-  text_head(out, "hour", "");
+  std::snprintf(keys, sizeof keys, "%6s  %-8s  ", "hour", "");
+  text_head(out, keys);
   for (int h = 1; h <= kHours; ++h) text_line(out, std::to_string(h), "", sums.hour[h]);
   if (sums.hour[kOtherHour].records > 0) text_line(out, "other", "", sums.hour[kOtherHour]);
   text_line(out, "all", "", sums.all[kAllClasses]);
@@ -101,7 +128,7 @@ nlohmann::json classes_json(const TravelSum (&row)[kClassSlots]) {
   return j;
 }
 
-void write_json(OutputFile& out, const std::string& name) {
+void write_json(OutputFile& out, const std::string& name, const region::Region& region) {
   nlohmann::json j;
   j["file"] = name;
   j["records"] = sums.all[kAllClasses].records;
@@ -110,6 +137,8 @@ void write_json(OutputFile& out, const std::string& name) {
     if (sums.county[c][kAllClasses].records == 0) continue;
     nlohmann::json row = classes_json(sums.county[c]);
     row["county"] = c;
+    // A county the region does not have has no name.
+    row["name"] = c <= region.counties ? nlohmann::json(county_name(region, c)) : nlohmann::json();
     j["counties"].push_back(row);
   }
   j["other_counties"] = travel_json(sums.other);
@@ -129,6 +158,8 @@ void write_json(OutputFile& out, const std::string& name) {
 }  // namespace
 
 int run_summary(const Options& options) {
+  ChosenRegion chosen;
+  if (!choose_region(options, chosen)) return 1;
   // Every run sums from nothing, also a second one in the same process.
   sums = TravelTables{};
   VmtReader in;
@@ -144,9 +175,9 @@ int run_summary(const Options& options) {
   if (options.format == Format::csv)
     write_csv(out);
   else if (options.format == Format::json)
-    write_json(out, options.input);
+    write_json(out, options.input, chosen.tables);
   else
-    write_text(out, options.input);
+    write_text(out, options.input, chosen.tables);
   return finish_output(out) ? 0 : 1;
 }
 

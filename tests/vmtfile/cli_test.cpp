@@ -343,8 +343,9 @@ TEST(Summary, TextAndCsvRowsInTheSameOrder) {
   const auto table = s.run(kVmtfile, {"summary", "mixed.vmt", "--format", "csv"});
   ASSERT_EQ(text.status, 0) << text.err;
   ASSERT_EQ(table.status, 0) << table.err;
-  // "county class" of the text's rows (the hour rows have no class) and of
-  // the CSV's: its county_class rows, and "hour" rows as "hour -".
+  // "county class" of the text's rows (the hour rows have no class; the
+  // county rows have the county's name between the two) and of the CSV's:
+  // its county_class rows, and "hour" rows as "hour -".
   std::vector<std::string> from_text, from_csv;
   bool hours = false;
   for (const std::string& line : split(text.out, '\n')) {
@@ -353,7 +354,8 @@ TEST(Summary, TextAndCsvRowsInTheSameOrder) {
     const bool row = !w.empty() && (w[0] == "all" || w[0] == "other" ||
                                     w[0].find_first_not_of("0123456789") == std::string::npos);
     if (!row || w.size() < 6) continue;
-    from_text.push_back(hours ? w[0] + " -" : w[0] + " " + w[1]);
+    // The class column begins after the county's 6, the name's 8 and their gaps.
+    from_text.push_back(hours ? w[0] + " -" : w[0] + " " + words(line.substr(18))[0]);
   }
   for (const std::string& row : split(table.out, '\n')) {
     const auto f = split(row, ',');

@@ -181,6 +181,9 @@ TEST(Errors, EachMisuseInItsOwnWords) {
       {{"map", "a.vmt", "-o", "m.svg", "--what", "VMT"}, "--what needs vmt or speed"},
       {{"map", "a.vmt", "-o", "m.svg", "--scale"}, "--scale needs linear, log or quantile"},
       {{"map", "a.vmt", "-o", "m.svg", "--extent", ""}, "--extent needs full or data"},
+      {{"check", "a.vmt", "--region", ""}, "--region needs a file name"},
+      {{"summary", "a.vmt", "--region"}, "--region needs a file name"},
+      {{"csv", "a.vmt", "--region", "REGION"}, "unknown option '--region' for csv"},
   };
   for (const Case& c : cases) {
     Scratch s;
