@@ -118,7 +118,7 @@ class PlaceText {
   bool known_ = false;
 };
 
-[[gnu::always_inline]] inline void put_row(OutputFile& out, const RowNumber& number,
+[[gnu::always_inline]] inline void put_row(OverlappedOutput& out, const RowNumber& number,
                                            PlaceText& place, const VmtRecord& r) {
   constexpr std::size_t kRow = 192;  // longest row is well below this
   char* p = out.room(kRow);
@@ -144,7 +144,7 @@ int run_csv(const Options& options) {
   VmtRecord r;
   bool more = in.next(r);
   if (in.failed()) return 1;
-  OutputFile out;
+  OverlappedOutput out;
   if (!open_output(out, options.output, in)) return 1;
   out.put(kHeader);
   RowNumber number;
