@@ -1,10 +1,13 @@
 #include "outputs/overlapped_output.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "outputs/process.h"
@@ -15,7 +18,9 @@ OverlappedOutput::~OverlappedOutput() { stop_writer(); }
 
 bool OverlappedOutput::open(const std::string& target, std::string& why, Entry entry) {
   if (!pending_.open(target, why, entry)) return false;
-  storage_.reset(new char[kBlocks * kBlock]);  // not cleared: every byte written is filled first
+  storage_.reset(static_cast<char*>(std::aligned_alloc(std::size_t{1} << 21, kBlocks * kBlock)));
+  if (!storage_) throw std::bad_alloc();
+  ::madvise(storage_.get(), kBlocks * kBlock, MADV_HUGEPAGE);
   block_ = storage_.get();
   // The writer inherits the cleanup signals blocked.
   const CleanupSignalsHeld held;

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,8 +27,10 @@ class OverlappedOutput {
  public:
   // Bytes of one write: large writes cost the page cache less per byte.
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
-  // Blocks in turn: one filled, the others written or waiting.
-  static constexpr std::size_t kBlocks = 3;
+  // Blocks in turn: one filled, the others written or waiting. They lie in
+  // one allocation aligned to 2 MiB and asked for as huge pages: a few page
+  // faults instead of a thousand, and fewer misses of the page tables.
+  static constexpr std::size_t kBlocks = 4;
 
   OverlappedOutput() = default;
   OverlappedOutput(const OverlappedOutput&) = delete;
@@ -61,8 +64,11 @@ class OverlappedOutput {
   void stop_writer() noexcept;
 
   PendingOutput pending_;
-  std::unique_ptr<char[]> storage_;  // kBlocks blocks
-  char* block_ = nullptr;            // the one being filled
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> storage_;  // kBlocks blocks
+  char* block_ = nullptr;                // the one being filled
   std::size_t used_ = 0;
   // Shared with the writer, under mutex_.
   std::mutex mutex_;
