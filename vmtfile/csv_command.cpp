@@ -6,6 +6,7 @@
 
 #include "code_lookup.h"
 #include "commands.h"
+#include "csv_fields.h"
 #include "number_text/number_text.h"
 #include "vmt_reader.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::string_view kHeader = "record,east,north,county,state,class,area,vmt,speed,hour\r\n";
 
-using number_text::put_hundredths;
 using number_text::put_signed;
 
 // Numbers of nine digits and more: past the first 10^8 - 1 rows.
@@ -124,13 +124,10 @@ class PlaceText {
   char* p = out.room(kRow);
   p = number.put(p);
   p = place.put(p, r);
-  p = put_hundredths(p, r.pvmt);
+  p = csv_fields::put_hundredths(p, r.pvmt);
   *p++ = ',';
-  p = put_hundredths(p, r.psped);
-  *p++ = ',';
-  p = put_signed(p, r.ph);
-  *p++ = '\r';
-  *p++ = '\n';
+  p = csv_fields::put_hundredths(p, r.psped);
+  p = csv_fields::put_hour_end(p, r.ph);
   out.commit(p);
 }
 
