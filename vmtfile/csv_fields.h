@@ -61,6 +61,18 @@ inline constexpr auto kHourEnds = [] {
   return ends;
 }();
 
+// The rare values, out of line: the rows' loop stays short.
+[[gnu::noinline]] inline char* put_plain_hundredths(char* p, std::int32_t hundredths) {
+  return number_text::put_hundredths(p, hundredths);
+}
+[[gnu::noinline]] inline char* put_plain_hour_end(char* p, std::int16_t hour) {
+  *p++ = ',';
+  p = number_text::put_signed(p, hour);
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
 [[gnu::always_inline]] inline char* put_word(char* p, std::uint64_t word) {
   std::memcpy(p, &word, 8);
   return p + (word >> 56);
@@ -71,7 +83,7 @@ inline constexpr auto kHourEnds = [] {
 // Integer hundredths with two places, as number_text::put_hundredths.
 [[gnu::always_inline]] inline char* put_hundredths(char* p, std::int32_t hundredths) {
   const auto v = static_cast<std::uint32_t>(hundredths);
-  if (v >= detail::kWholes * 100) return number_text::put_hundredths(p, hundredths);
+  if (v >= detail::kWholes * 100) return detail::put_plain_hundredths(p, hundredths);
   const std::uint32_t whole = v / 100;
   p = detail::put_word(p, detail::kWholeTexts[whole]);
   return number_text::put_pair(p, v - whole * 100);
@@ -80,13 +92,7 @@ inline constexpr auto kHourEnds = [] {
 // ",HOUR\r\n": the comma before the hour, the hour and the line end.
 [[gnu::always_inline]] inline char* put_hour_end(char* p, std::int16_t hour) {
   const auto h = static_cast<std::uint16_t>(hour);
-  if (h >= detail::kHourEnds.size()) {
-    *p++ = ',';
-    p = number_text::put_signed(p, hour);
-    *p++ = '\r';
-    *p++ = '\n';
-    return p;
-  }
+  if (h >= detail::kHourEnds.size()) return detail::put_plain_hour_end(p, hour);
   return detail::put_word(p, detail::kHourEnds[h]);
 }
 
