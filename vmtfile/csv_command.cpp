@@ -18,7 +18,7 @@ constexpr std::string_view kHeader = "record,east,north,county,state,class,area,
 
 using number_text::put_signed;
 
-// Numbers of nine digits and more: past the first 10^8 - 1 rows.
+// Numbers of eleven digits and more: past the first 10^10 - 1 rows.
 [[gnu::noinline]] char* put_long_number(char* p, std::uint64_t n) {
   return number_text::put_unsigned(p, n);
 }
