@@ -6,6 +6,7 @@
 
 #include "code_lookup.h"
 #include "commands.h"
+#include "csv_fields.h"
 #include "number_text/number_text.h"
 #include "vmt_reader.h"
 
@@ -15,41 +16,38 @@ namespace {
 
 constexpr std::string_view kHeader = "record,east,north,county,state,class,area,vmt,speed,hour\r\n";
 
-using number_text::put_hundredths;
 using number_text::put_signed;
 
-// Numbers of nine digits and more: past the first 10^8 - 1 rows.
+// Numbers of eleven digits and more: past the first 10^10 - 1 rows.
 [[gnu::noinline]] char* put_long_number(char* p, std::uint64_t n) {
   return number_text::put_unsigned(p, n);
 }
 
-// The record number, its digits written two at a time straight into the
-// row (a copy of digits just counted up in memory would wait for them).
+// The record number: the text of its hundreds kept, formed again once in
+// a hundred rows, and the last two digits from the table of pairs.
 class RowNumber {
  public:
   void step() {
-    ++n_;
-    if (n_ == next_width_) {
-      ++width_;
-      next_width_ = width_ < 20 ? next_width_ * 10 : 0;
-    }
+    if (++low_ < 100) return;
+    low_ = 0;
+    ++high_;
+    char text[number_text::kRoom] = {};
+    high_length_ = static_cast<std::size_t>(number_text::put_unsigned(text, high_) - text);
+    std::memcpy(&high_text_, text, sizeof high_text_);
   }
   [[gnu::always_inline]] char* put(char* p) const {
-    if (width_ <= 8) {
-      // All eight digits at once, the leading zeros shifted out; the bytes
-      // past the number are written over by the next field.
-      const std::uint64_t digits =
-          number_text::eight_digits(static_cast<std::uint32_t>(n_)) >> (8 * (8 - width_));
-      std::memcpy(p, &digits, 8);
-      return p + width_;
-    }
-    return put_long_number(p, n_);
+    if (high_ == 0) return number_text::put_unsigned(p, low_);  // the first 99 rows
+    if (high_length_ > sizeof high_text_) return put_long_number(p, high_ * 100 + low_);
+    // All eight bytes: those past the hundreds are written over.
+    std::memcpy(p, &high_text_, sizeof high_text_);
+    return number_text::put_pair(p + high_length_, low_);
   }
 
  private:
-  std::uint64_t n_ = 0;
-  int width_ = 1;                  // digits of n_ (from 1)
-  std::uint64_t next_width_ = 10;  // the first number with one digit more; 0 past 10^19
+  std::uint64_t high_ = 0;  // the number / 100
+  unsigned low_ = 0;        // the number % 100
+  std::uint64_t high_text_ = 0;
+  std::size_t high_length_ = 0;
 };
 
 // The text ",east,north" of a grid code, looked up for the codes 0 to
@@ -111,26 +109,24 @@ class PlaceText {
     known_ = true;
   }
 
-  static constexpr std::size_t kCopied = 64;
-  char text_[kCopied] = {};  // four fields of at most 11 characters and their commas
+  // Of a 16-bit code: ",-32,-9,-9,-9,", 14 characters.
+  static constexpr std::size_t kCopied = 16;
+  char text_[kCopied] = {};
   std::size_t length_ = 0;
   std::int16_t pcodes_ = 0;
   bool known_ = false;
 };
 
-[[gnu::always_inline]] inline void put_row(OutputFile& out, const RowNumber& number,
+[[gnu::always_inline]] inline void put_row(OverlappedOutput& out, const RowNumber& number,
                                            PlaceText& place, const VmtRecord& r) {
   constexpr std::size_t kRow = 192;  // longest row is well below this
   char* p = out.room(kRow);
   p = number.put(p);
   p = place.put(p, r);
-  p = put_hundredths(p, r.pvmt);
+  p = csv_fields::put_hundredths(p, r.pvmt);
   *p++ = ',';
-  p = put_hundredths(p, r.psped);
-  *p++ = ',';
-  p = put_signed(p, r.ph);
-  *p++ = '\r';
-  *p++ = '\n';
+  p = csv_fields::put_hundredths(p, r.psped);
+  p = csv_fields::put_hour_end(p, r.ph);
   out.commit(p);
 }
 
@@ -144,7 +140,7 @@ int run_csv(const Options& options) {
   VmtRecord r;
   bool more = in.next(r);
   if (in.failed()) return 1;
-  OutputFile out;
+  OverlappedOutput out;
   if (!open_output(out, options.output, in)) return 1;
   out.put(kHeader);
   RowNumber number;

@@ -7,12 +7,14 @@
 
 #include "frame_scan.h"
 #include "outputs/output_file.h"
+#include "outputs/overlapped_output.h"
 
 namespace vmtfile {
 
 using outputs::FileIdentity;
 using outputs::identity_of;
 using outputs::OutputFile;
+using outputs::OverlappedOutput;
 using outputs::standard_output_identity;
 
 class InputFile final : public ByteSource {

@@ -101,8 +101,10 @@ bool VmtReader::next_framed(VmtRecord& record) {
   return false;
 }
 
-bool open_output(OutputFile& out, const std::string& path, const VmtReader& input,
-                 const VmtReader* second) {
+namespace {
+
+// True, after a line, when the output is one of the inputs.
+bool output_is_input(const std::string& path, const VmtReader& input, const VmtReader* second) {
   const FileIdentity target = path.empty() ? standard_output_identity() : identity_of(path);
   // Written to, a device such as /dev/null (also what a closed standard
   // output gets) takes nothing away from the input.
@@ -110,20 +112,43 @@ bool open_output(OutputFile& out, const std::string& path, const VmtReader& inpu
     if (in == nullptr || target.type == S_IFCHR || !(target == in->identity())) continue;
     complain((path.empty() ? std::string("standard output") : path) + ": is the input file " +
              in->path() + "; choose another output");
-    return false;
+    return true;
   }
+  return false;
+}
+
+template <typename Output>
+bool open_checked(Output& out, const std::string& path, const VmtReader& input,
+                  const VmtReader* second) {
+  if (output_is_input(path, input, second)) return false;
   std::string why;
   if (out.open(path, why)) return true;
   complain(path + ": cannot create: " + why);
   return false;
 }
 
-bool finish_output(OutputFile& out) {
+template <typename Output>
+bool finish_checked(Output& out) {
   std::string why;
   if (out.finish(why) && out.place(why)) return true;
   complain((out.target().empty() ? std::string("standard output") : out.target()) +
            ": cannot write: " + why);
   return false;
 }
+
+}  // namespace
+
+bool open_output(OutputFile& out, const std::string& path, const VmtReader& input,
+                 const VmtReader* second) {
+  return open_checked(out, path, input, second);
+}
+
+bool open_output(OverlappedOutput& out, const std::string& path, const VmtReader& input) {
+  return open_checked(out, path, input, nullptr);
+}
+
+bool finish_output(OutputFile& out) { return finish_checked(out); }
+
+bool finish_output(OverlappedOutput& out) { return finish_checked(out); }
 
 }  // namespace vmtfile

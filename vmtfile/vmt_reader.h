@@ -107,8 +107,10 @@ void complain(const std::string& text);
 // cannot be created, with one line each.
 bool open_output(OutputFile& out, const std::string& path, const VmtReader& input,
                  const VmtReader* second = nullptr);
+bool open_output(OverlappedOutput& out, const std::string& path, const VmtReader& input);
 // Writes the output out and puts it in place; when that fails, one line,
 // and the file that was there before stays.
 bool finish_output(OutputFile& out);
+bool finish_output(OverlappedOutput& out);
 
 }  // namespace vmtfile
