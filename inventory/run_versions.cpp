@@ -123,9 +123,10 @@ VersionQuestions::VersionQuestions(std::vector<std::pair<std::string, std::strin
 VersionQuestions::~VersionQuestions() {
   if (read_) return;
   // Answers no one reads (the run ended early): with nothing allocated, the
-  // pipes closed and the programs waited for.
+  // programs ended and waited for.
   for (const Asked& a : asked_) {
     ::close(a.out);
+    ::kill(a.pid, SIGKILL);
     while (::waitpid(a.pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }

@@ -11,7 +11,8 @@ namespace inventory {
 
 // Each program (path, the name it answers with) asked `--version` in `dir`,
 // all at once, as the object is made; the run goes on while they answer.
-// The programs are always waited for: by answers(), or else on destruction.
+// The programs are always waited for: by answers(), or else on destruction,
+// which ends those still answering.
 class VersionQuestions {
  public:
   VersionQuestions(std::vector<std::pair<std::string, std::string>> programs,
