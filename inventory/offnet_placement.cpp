@@ -10,6 +10,7 @@
 #include "netinv/factor_tables.h"
 #include "netinv/link_pass.h"
 #include "netinv/offnet_pass.h"
+#include "recio/console.h"
 #include "recio/files.h"
 #include "region/region_file.h"
 
@@ -96,6 +97,9 @@ OffnetCheck check_offnet_placement(const std::string& dir, const std::string& ca
   OffnetCheck check;
   int status = 0;
   try {
+    // It runs beside netinv on the same inputs: netinv's own report of a
+    // bad one is the one shown.
+    const recio::SilentThread silent;
     status = with_program_ends_returned([&] {
       const NetinvState run = fresh_netinv_state();
       if (!run) return -1;

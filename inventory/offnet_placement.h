@@ -62,8 +62,9 @@ class DiscardedListing final : public recio::TextChannel {
 };
 
 // netinv's phases in this process on the inputs in `dir` (the control-card
-// file `cards`), writing nothing: the warnings, or why there are none to
-// tell (`failure`). Safe on a thread of its own while no other uses recio.
+// file `cards`), writing nothing, not even the report of a bad input (netinv
+// beside it gives its own): the warnings, or why there are none to tell
+// (`failure`). Safe on a thread of its own while no other uses recio.
 struct OffnetCheck {
   std::vector<OffnetWarning> warnings;
   std::string failure;  // empty when checked

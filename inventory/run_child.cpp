@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 
 #include "inventory/run_signals.h"
+
+extern char** environ;
 
 namespace inventory {
 
@@ -112,9 +115,9 @@ ChildEnd run_child(const std::string& program, const std::vector<std::string>& a
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  int in_pipe[2], out_pipe[2], err_pipe[2], exec_pipe[2];
+  int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
-      ::pipe2(err_pipe, O_CLOEXEC) != 0 || ::pipe2(exec_pipe, O_CLOEXEC) != 0) {
+      ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     end.failure = std::string("cannot make a pipe: ") + std::strerror(errno);
     return end;
   }
@@ -125,42 +128,41 @@ ChildEnd run_child(const std::string& program, const std::vector<std::string>& a
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &inherited);
 
+  // Spawned, not forked: a fork would copy the page tables of a process
+  // whose threads are busy hashing and reckoning beside it. The run's
+  // signals are blocked across the spawn, so that their handler never runs
+  // in the child; it starts with the dispositions and the mask inventory
+  // was started with.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  sigset_t defaults = caught_run_signals();
+  if (inherited.sa_handler != SIG_IGN) sigaddset(&defaults, SIGPIPE);
   const auto start = std::chrono::steady_clock::now();
-  // Blocked across the fork, so that the run's handler never runs in the
-  // child; it gets the dispositions and mask inventory was started with.
   const sigset_t mask = block_run_signals();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::sigaction(SIGPIPE, &inherited, nullptr);
-    reset_run_signals_in_child(mask);
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    int error = 0;
-    if (::chdir(directory.c_str()) != 0)
-      error = errno;
-    else {
-      ::execv(program.c_str(), argv.data());
-      error = errno;
-    }
-    if (::write(exec_pipe[1], &error, sizeof error) < 0) {
-    }
-    ::_exit(127);
-  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  const int error =
+      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   restore_run_signals(mask);
-  for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1], exec_pipe[1]}) ::close(fd);
-  if (pid < 0) {
-    end.failure = std::string("cannot start a process: ") + std::strerror(errno);
-    for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0], exec_pipe[0]}) ::close(fd);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1]}) ::close(fd);
+  if (error != 0) {
+    end.failure = "cannot run " + program + " in " + directory + ": " + std::strerror(error);
+    for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]}) ::close(fd);
     ::sigaction(SIGPIPE, &inherited, nullptr);
     return end;
   }
   int in = in_pipe[1], out = out_pipe[0], err = err_pipe[0];
   exchange(pid, in, out, err, input, end);
-  int error = 0;
-  if (::read(exec_pipe[0], &error, sizeof error) == sizeof error)
-    end.failure = "cannot run " + program + " in " + directory + ": " + std::strerror(error);
-  ::close(exec_pipe[0]);
 
   const int status = wait_for(pid);
   end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -81,8 +81,8 @@ struct Made {
 };
 
 // netinv's off-network arithmetic on the run's inputs, in this process on a
-// thread beside the check and emisinv, which run as children meanwhile. The
-// run's signals stay with the main flow.
+// thread beside the steps, which run as children meanwhile. The run's
+// signals stay with the main flow.
 class OffnetBeside {
  public:
   void start(const std::string& dir, const std::string& cards) {
@@ -96,10 +96,13 @@ class OffnetBeside {
     started_ = true;
     if (!thread_.joinable()) check_ = check_offnet_placement(dir, cards);
   }
-  // The check once it is done; nothing when it was never started.
+  // Its figures are not wanted (netinv failed): it is still joined.
+  void discard() { wanted_ = false; }
+  // The check once it is done; nothing when it was never started or is
+  // not wanted.
   std::optional<OffnetCheck> finish() {
     if (thread_.joinable()) thread_.join();
-    if (!started_) return std::nullopt;
+    if (!started_ || !wanted_) return std::nullopt;
     return check_;
   }
   ~OffnetBeside() {
@@ -109,6 +112,7 @@ class OffnetBeside {
  private:
   std::thread thread_;
   bool started_ = false;
+  bool wanted_ = true;
   OffnetCheck check_;
 };
 
@@ -123,7 +127,7 @@ constexpr StepKind kSteps[] = {
 // Runs the steps until one fails or a signal comes; the step that failed,
 // or was running or about to start when the signal came, is failed_step.
 void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record, Made& made,
-               OffnetBeside& offnet) {
+               OffnetBeside& offnet, VersionQuestions& later_versions) {
   for (const StepKind& kind : kSteps) {
     const std::string name = kind.name;
     if (run_signal() != 0) {
@@ -133,6 +137,11 @@ void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record
     if (name == "netinv") {
       made.vmt = watch_output(plan.dir, options.vmt);
       made.listing = watch_output(plan.dir, kListing, true);
+      // Beside netinv, which reads the same inputs; of use only once netinv
+      // has succeeded.
+      offnet.start(plan.dir, options.cards);
+    } else if (name == "check") {
+      later_versions.answers();
     } else if (name == "emisinv") {
       // The file the check passed is the file emisinv is to read.
       made.vmt_change = change_between(made.vmt.made, entry_state(in_dir(plan, options.vmt)));
@@ -154,7 +163,7 @@ void run_steps(const RunPlan& plan, const RunOptions& options, RunRecord& record
         jobs.emplace_back(in_dir(plan, kListing));
         made.netinv_digests = std::make_unique<DigestBatch>(std::move(jobs));
       }
-      if (step.ok && run_signal() == 0) offnet.start(plan.dir, options.cards);
+      if (!step.ok || run_signal() != 0) offnet.discard();
     } else if (name == "emisinv") {
       note_made(plan.dir, made.report);
       made.vmt_change = change_between(made.vmt.made, entry_state(in_dir(plan, options.vmt)));
@@ -333,18 +342,19 @@ int run_command(Args args) {
   if (!problems.empty()) return refuse(problems);
   // Hashed as they were opened, while netinv runs; joined before any end.
   DigestBatch input_digests(std::move(input_jobs));
-  const std::vector<std::pair<std::string, std::string>> programs = {
-      {plan.programs.netinv, "netinv"},
-      {plan.programs.vmtfile, "vmtfile"},
-      {plan.programs.emisinv, "emisinv"}};
-  const std::vector<std::string> versions = program_versions(programs, plan.dir);
-  for (std::size_t i = 0; i < programs.size(); ++i)
-    record.versions.emplace_back(programs[i].first, versions[i]);
-
+  // Each program answers before its step starts: netinv alone, the other
+  // two while netinv runs.
+  record.versions.emplace_back(
+      plan.programs.netinv,
+      VersionQuestions({{plan.programs.netinv, "netinv"}}, plan.dir).answers()[0]);
+  VersionQuestions later_versions(
+      {{plan.programs.vmtfile, "vmtfile"}, {plan.programs.emisinv, "emisinv"}}, plan.dir);
   Made made;
   OffnetBeside offnet;
-  run_steps(plan, options, record, made, offnet);
+  run_steps(plan, options, record, made, offnet, later_versions);
   record.offnet = offnet.finish();
+  record.versions.emplace_back(plan.programs.vmtfile, later_versions.answers()[0]);
+  record.versions.emplace_back(plan.programs.emisinv, later_versions.answers()[1]);
   record.signal = run_signal();
   if (record.signal != 0) {
     // The outputs go: their digests are of no use.

@@ -16,8 +16,13 @@ bool start_sha256() {
     unsigned length = 0;
     // The digests are the default provider's SHA-256 whatever the system's
     // OpenSSL configuration says, whose reading would cost more than the
-    // rest of the start.
-    return OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1 &&
+    // rest of the start. No table of every cipher and digest by name (the
+    // digest is taken by EVP_sha256) and no cleanup at exit (the memory goes
+    // with the process): some 0.4 ms less.
+    constexpr std::uint64_t kOptions = OPENSSL_INIT_NO_LOAD_CONFIG |
+                                       OPENSSL_INIT_NO_ADD_ALL_CIPHERS |
+                                       OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_ATEXIT;
+    return OPENSSL_init_crypto(kOptions, nullptr) == 1 &&
            EVP_Digest("", 0, digest, &length, EVP_sha256(), nullptr) == 1;
   }();
   return started;

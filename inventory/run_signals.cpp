@@ -68,13 +68,12 @@ sigset_t block_run_signals() {
 
 void restore_run_signals(const sigset_t& mask) { sigprocmask(SIG_SETMASK, &mask, nullptr); }
 
-void reset_run_signals_in_child(const sigset_t& mask) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
+sigset_t caught_run_signals() {
+  sigset_t set;
+  sigemptyset(&set);
   for (const int signal : kRunSignals)
-    if (caught[signal]) ::sigaction(signal, &action, nullptr);
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (caught[signal]) sigaddset(&set, signal);
+  return set;
 }
 
 }  // namespace inventory

@@ -26,8 +26,8 @@ int run_signal();
 // Blocks the three signals (for a fork) and gives the mask to restore.
 sigset_t block_run_signals();
 void restore_run_signals(const sigset_t& mask);
-// In a new child before exec: the handlers back to the default action and
-// the mask restored, so that the program starts as inventory was started.
-void reset_run_signals_in_child(const sigset_t& mask);
+// The signals whose handler is the run's: a child gets their default action
+// back, so that the program starts as inventory was started.
+sigset_t caught_run_signals();
 
 }  // namespace inventory

@@ -17,20 +17,14 @@ namespace inventory {
 
 namespace {
 
-// What a program's --version is read from; -1 for its process when it
-// could not be started.
-struct Asked {
-  pid_t pid = -1;
-  int out = -1;
-  std::size_t program = 0;  // its place in the list asked
-};
-
 // Started with the signal dispositions and mask inventory was started with
-// (as the steps are), standard input and error on /dev/null, in `dir`.
-Asked ask(const std::string& program, const std::string& dir, const sigset_t& mask) {
-  Asked asked;
+// (as the steps are), standard input and error on /dev/null, in `dir`; the
+// process, and the pipe its answer is read from; -1 for the process when it
+// could not be started.
+std::pair<pid_t, int> ask(const std::string& program, const std::string& dir,
+                          const sigset_t& mask) {
   int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return asked;
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -53,16 +47,23 @@ Asked ask(const std::string& program, const std::string& dir, const sigset_t& ma
   ::close(pipe_fds[1]);
   if (error != 0) {
     ::close(pipe_fds[0]);
-    return asked;
+    return {-1, -1};
   }
   return {pid, pipe_fds[0]};
 }
 
+}  // namespace
+
 // Reads every answer to its end; a signal that interrupts the run goes
 // on to the programs still answering, as to a step.
-std::vector<std::string> answers(std::vector<Asked>& asked) {
+std::vector<std::string> VersionQuestions::read_all() {
+  std::vector<Asked>& asked = asked_;
+  read_ = true;
   std::vector<std::string> text(asked.size());
   const int signals = run_signal_fd();
+  // A signal the step took before these were read.
+  if (const int signal = run_signal(); signal != 0)
+    for (const Asked& a : asked) ::kill(a.pid, signal);
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<std::size_t> of;
@@ -107,29 +108,40 @@ std::vector<std::string> answers(std::vector<Asked>& asked) {
   return text;
 }
 
-}  // namespace
-
-std::vector<std::string> program_versions(
-    const std::vector<std::pair<std::string, std::string>>& programs, const std::string& dir) {
+VersionQuestions::VersionQuestions(std::vector<std::pair<std::string, std::string>> programs,
+                                   const std::string& dir)
+    : programs_(std::move(programs)) {
   // The run's own handlers stay out of the children: the signals are held
   // across the spawns and the children get the default actions.
   const sigset_t mask = block_run_signals();
-  std::vector<Asked> asked;
-  for (std::size_t i = 0; i < programs.size(); ++i)
-    if (Asked a = ask(programs[i].first, dir, mask); a.pid > 0) {
-      a.program = i;
-      asked.push_back(a);
-    }
+  for (std::size_t i = 0; i < programs_.size(); ++i)
+    if (const auto [pid, out] = ask(programs_[i].first, dir, mask); pid > 0)
+      asked_.push_back({pid, out, i});
   restore_run_signals(mask);
-  const std::vector<std::string> said = answers(asked);
-  std::vector<std::string> versions;
-  for (std::size_t i = 0, k = 0; i < programs.size(); ++i) {
-    const std::string out = asked.size() > k && asked[k].program == i ? said[k++] : "";
-    const std::string& name = programs[i].second;
-    const std::string line = out.substr(0, out.find('\n'));
-    versions.push_back(line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : "");
+}
+
+VersionQuestions::~VersionQuestions() {
+  if (read_) return;
+  // Answers no one reads (the run ended early): with nothing allocated, the
+  // programs ended and waited for.
+  for (const Asked& a : asked_) {
+    ::close(a.out);
+    ::kill(a.pid, SIGKILL);
+    while (::waitpid(a.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
-  return versions;
+}
+
+const std::vector<std::string>& VersionQuestions::answers() {
+  if (read_) return answers_;
+  const std::vector<std::string> said = read_all();
+  for (std::size_t i = 0, k = 0; i < programs_.size(); ++i) {
+    const std::string out = asked_.size() > k && asked_[k].program == i ? said[k++] : "";
+    const std::string& name = programs_[i].second;
+    const std::string line = out.substr(0, out.find('\n'));
+    answers_.push_back(line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : "");
+  }
+  return answers_;
 }
 
 }  // namespace inventory

@@ -12,7 +12,13 @@ namespace {
 
 constexpr char kEndOfText = 0x1A;
 
+thread_local bool silent = false;
+
 }  // namespace
+
+SilentThread::SilentThread() : before_(silent) { silent = true; }
+SilentThread::~SilentThread() { silent = before_; }
+bool thread_is_silent() { return silent; }
 
 Console::Console() { restart(); }
 
@@ -48,6 +54,7 @@ void Console::flush() {
 void Console::flush_quietly() { (void)write_out(); }
 
 void Console::put_bytes(std::string_view bytes) {
+  if (silent) return;
   while (!bytes.empty()) {
     if (out_length_ == kOutCapacity) flush();
     const std::size_t step = std::min(bytes.size(), kOutCapacity - out_length_);

@@ -62,4 +62,19 @@ class Console final : public TextChannel {
 // The program's console.
 Console& console();
 
+// While one lives, what this thread shows on the console and in its error
+// reports goes nowhere: for a command that runs a program's phases beside
+// the program itself, whose own words are the ones shown.
+class SilentThread {
+ public:
+  SilentThread();
+  ~SilentThread();
+  SilentThread(const SilentThread&) = delete;
+  SilentThread& operator=(const SilentThread&) = delete;
+
+ private:
+  bool before_;
+};
+bool thread_is_silent();
+
 }  // namespace recio

@@ -36,7 +36,9 @@ std::string_view op_name(Op op) {
 }
 
 // A standard error that refuses the report leaves nowhere to tell.
-void to_stderr(std::string_view text) { (void)write_all(2, text.data(), text.size()); }
+void to_stderr(std::string_view text) {
+  if (!thread_is_silent()) (void)write_all(2, text.data(), text.size());
+}
 
 // Program end, after the stop text or the error report: every file closed
 // and kept, the open console line ended, then the exit.

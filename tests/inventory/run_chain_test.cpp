@@ -157,6 +157,9 @@ TEST_F(InventoryRun, BadZfactFieldFailsAtNetinvAndLeavesNoVmtFile) {
   EXPECT_FALSE(has(r.out, "check"));
   EXPECT_TRUE(has(r.err, "failed at netinv: netinv ended with status 1")) << r.err;
   EXPECT_TRUE(has(r.err, "  run-time error F6103: READ(ZFACT)")) << r.err;
+  // netinv's report comes once, among the run's lines: the off-network
+  // figures worked out beside netinv on the same bad input add none.
+  EXPECT_EQ(r.err.rfind("inventory run: failed at netinv", 0), 0u) << r.err;
   EXPECT_FALSE(dir.exists("region.vmt"));
   EXPECT_FALSE(dir.exists("REPORT.PRT"));
 
