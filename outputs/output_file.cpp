@@ -202,17 +202,25 @@ void OutputFile::put(std::string_view text) {
   }
 }
 
-void OutputFile::drain() {
+int PendingOutput::write_all(const char* data, std::size_t size) const noexcept {
   std::size_t done = 0;
-  while (done < used_ && !failed_) {
-    const ssize_t n = ::write(pending_.fd(), buffer_ + done, used_ - done);
-    if (n > 0) {
+  while (done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
+    if (n > 0)
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
+    else if (n == 0)
+      return ENOSPC;
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
+void OutputFile::drain() {
+  if (!failed_) {
+    if (const int error = pending_.write_all(buffer_, used_); error != 0) {
       failed_ = true;
-      error_ = reason(n < 0 ? errno : ENOSPC);
+      error_ = reason(error);
     }
   }
   used_ = 0;

@@ -62,6 +62,9 @@ class PendingOutput {
   bool open_by_name(const std::string& target, std::string& why);
   // The open descriptor (1 for standard output).
   int fd() const { return fd_; }
+  // Writes all of `size` bytes, going on after EINTR: 0, or the errno of
+  // the failure (ENOSPC for a write of nothing).
+  int write_all(const char* data, std::size_t size) const noexcept;
   // The path the writer writes to: the temporary file, or the target
   // written in place.
   const std::string& path() const { return temporary_.empty() ? place_at_ : temporary_; }

@@ -77,17 +77,10 @@ void OverlappedOutput::write_blocks() noexcept {
 }
 
 void OverlappedOutput::write_block(const char* data, std::size_t size) noexcept {
-  std::size_t done = 0;
-  while (done < size && !failed_) {
-    const ssize_t n = ::write(pending_.fd(), data + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      failed_ = true;
-      error_ = n < 0 ? errno : ENOSPC;
-    }
+  if (failed_) return;
+  if (const int error = pending_.write_all(data, size); error != 0) {
+    failed_ = true;
+    error_ = error;
   }
 }
 
