@@ -74,15 +74,9 @@ std::string history(Args args) {
   return h;
 }
 
-// A label of the region's tables without its padding.
-std::string label(std::string_view padded) {
-  const std::size_t from = padded.find_first_not_of(' ');
-  return from == std::string_view::npos ? "" : std::string(padded.substr(from));
-}
-
 std::string travel_comment(bool all_states, const region::Region& r) {
-  const std::string state = label(region::view(r.state_label[r.counted_state]));
-  const std::string county = label(region::view(r.county_label[r.excluded_county]));
+  const std::string state(region::name_of(r.state_label[r.counted_state]));
+  const std::string county(region::name_of(r.county_label[r.excluded_county]));
   if (all_states)
     return "All travel of the domain (--all-states): every good record of every state and "
            "county, with its county's seasonal factor and its area's emission factors. More "

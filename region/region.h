@@ -79,6 +79,14 @@ struct Region {
 
 inline std::string_view view(const Label& label) { return {label.data(), label.size()}; }
 
+// A label without the blanks that pad it: "   BUCKS" is "BUCKS".
+inline std::string_view name_of(const Label& label) {
+  const std::string_view text = view(label);
+  const std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
 // The built-in region: the tables every run uses without a REGION file.
 const Region& builtin();
 

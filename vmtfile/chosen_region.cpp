@@ -89,9 +89,7 @@ bool choose_region(const Options& options, ChosenRegion& chosen) {
 
 std::string county_name(const region::Region& r, int county) {
   if (county < 1 || county > r.counties) return {};
-  const std::string_view label = region::view(r.county_label[county]);
-  const std::size_t first = label.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(label.substr(first));
+  return std::string(region::name_of(r.county_label[county]));
 }
 
 }  // namespace vmtfile

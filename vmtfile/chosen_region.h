@@ -26,8 +26,8 @@ std::string region_beside(const std::string& vmt);
 // or the built-in one) that is not A's is a warning.
 bool choose_region(const Options& options, ChosenRegion& chosen);
 
-// A county's label without its leading blanks; empty for a county the
-// region does not have.
+// A county's label without its padding; empty for a county the region
+// does not have.
 std::string county_name(const region::Region& r, int county);
 
 }  // namespace vmtfile
