@@ -16,6 +16,7 @@
 #include "emisinv/run_flags.h"
 #include "emisinv/run_state.h"
 #include "inventory/commands.h"
+#include "inventory/dir_region.h"
 #include "inventory/grid_crs.h"
 #include "inventory/grid_csv.h"
 #include "inventory/grid_digests.h"
@@ -238,13 +239,9 @@ int grid_command(Args args) {
   GridOptions o;
   if (const int parsed = parse_grid_options(args, o); parsed != 0)
     return parsed < 0 ? kDone : parsed;
-  // The region of DIR, as emisinv would take it there.
   bool has_region = false;
-  const region::Parsed found = region::region_in_dir(o.dir, has_region);
-  for (const region::Problem& p : found.problems)
-    std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
-  if (!found.problems.empty())
-    return refuse("the region file REGION has problems; nothing written");
+  region::Parsed found;
+  if (!read_dir_region("grid", o.dir, found, has_region)) return kFailed;
   GridInputs in;
   if (const int refused = check_inputs(o, found.region, has_region, in); refused != 0)
     return refused;

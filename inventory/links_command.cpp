@@ -11,6 +11,7 @@
 #include <string>
 
 #include "inventory/commands.h"
+#include "inventory/dir_region.h"
 #include "inventory/links_geojson.h"
 #include "inventory/links_map.h"
 #include "inventory/links_options.h"
@@ -101,10 +102,8 @@ int links_command(Args args) {
   // The region netinv would take in DIR; its CRS places the GeoJSON when
   // --crs does not.
   bool has_region = false;
-  const region::Parsed found = region::region_in_dir(o.dir, has_region);
-  for (const region::Problem& p : found.problems)
-    std::fprintf(stderr, "%s\n", region::problem_line(region::kRegionFile, p).c_str());
-  if (!found.problems.empty()) return fail("the region file REGION has problems; nothing written");
+  region::Parsed found;
+  if (!read_dir_region("links", o.dir, found, has_region)) return kFailed;
   if (!o.geojson.empty() && !o.crs && found.region.crs().empty())
     return usage("links",
                  "--geojson needs --crs, or a crs line in DIR's region file REGION: GeoJSON is in "

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scratch.h"
 
@@ -91,6 +92,31 @@ TEST(Region2Companions, LinksPlacesItsGeoJsonInTheRegionsCrs) {
     EXPECT_EQ(r.status, 2) << region_file;
     EXPECT_EQ(r.err, needs);
     EXPECT_EQ(s.read("c.geojson"), "");
+  }
+}
+
+// A REGION with problems stops grid and links alike: its lines, one line
+// of the command's, status 1 (found while reading, as netinv and emisinv
+// end), nothing written.
+TEST(Region2Companions, ABadRegionStopsGridAndLinksWithItsLines) {
+  Scratch s;
+  s.copy_from(kRegion2);
+  ASSERT_EQ(s.run(INVENTORY_BIN, {"run"}, "").status, 0);
+  const std::string text = s.read("REGION");
+  const std::string line = std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+  s.write("REGION", text + "bogus\n");
+  const std::string problem = "REGION:" + line +
+                              ": unknown line 'bogus' (grid, counted-state, excluded-county, crs, "
+                              "states, counties, areas, zones)\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"grid", "-o", "out.nc", "--csv", "out.csv"}, {"links", "-o", "out.csv"}};
+  for (const auto& args : commands) {
+    const RunResult r = s.run(INVENTORY_BIN, args, "");
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.err, problem + "inventory " + args[0] +
+                         ": the region file REGION has problems; nothing written\n");
+    EXPECT_FALSE(s.exists("out.nc"));
+    EXPECT_FALSE(s.exists("out.csv"));
   }
 }
 
